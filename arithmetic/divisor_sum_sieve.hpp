@@ -1,0 +1,57 @@
+#pragma once
+// σ(n) for every n of a range, a block of consecutive numbers at a time.
+//
+// Trial division costs up to √n / 2 divisions per number; the range search
+// instead sieves a block of numbers with the primes up to √limit. Each number
+// keeps the cofactor not yet divided out; walking the multiples of each prime
+// divides its power out of them and multiplies 1 + p + … + p^k into their σ.
+// Whatever cofactor remains above 1 is a single prime larger than √limit. A
+// block of 2^14 numbers keeps the working arrays (192 KiB) in the L2 cache.
+
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+namespace quandrelle {
+
+class DivisorSumSieve {
+public:
+    static constexpr std::uint32_t kBlockSize = 1U << 14;
+
+    // Prepares for numbers from 2 up to `limit` (at most 2^31 − 1).
+    explicit DivisorSumSieve(std::uint32_t limit);
+
+    // σ(n) for 2 ≤ n ≤ limit. Numbers are asked for in ascending order, as a
+    // search walks them; a number beyond the current block sieves the next one
+    // starting there.
+    std::uint64_t sigma(std::uint32_t n) {
+        assert(n >= blockStart_ && n <= limit_);
+        if (n >= blockEnd_) {
+            sieveBlock(n);
+        }
+        return sigma_[n - blockStart_];
+    }
+
+    // The prime factor of n above √n, or 1 when n has none; valid for the n
+    // last passed to sigma() and the rest of its block.
+    [[nodiscard]] std::uint32_t largePrime(std::uint32_t n) const {
+        return cofactor_[n - blockStart_];
+    }
+
+private:
+    void sieveBlock(std::uint32_t start);
+
+    struct OddPrime {
+        std::uint32_t prime;
+        std::uint32_t inverse;     // prime · inverse ≡ 1 (mod 2^32): exact division is a product
+        std::uint32_t maxQuotient; // x is a multiple iff x · inverse ≤ maxQuotient
+    };
+    std::uint32_t limit_;
+    std::vector<OddPrime> primes_;
+    std::vector<std::uint32_t> cofactor_;
+    std::vector<std::uint64_t> sigma_;
+    std::uint32_t blockStart_ = 0;
+    std::uint32_t blockEnd_ = 0;
+};
+
+} // namespace quandrelle

@@ -1,0 +1,56 @@
+#pragma once
+// The program's reactions to the window's events. Each handler reads its
+// inputs from the controls, calls the arithmetic and writes its results back,
+// all through WindowOperations; Handle() is the binding of control events to
+// handlers.
+
+#include "controls.hpp"
+#include "window_operations.hpp"
+
+#include "arithmetic/divisor_sum.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quandrelle {
+
+// The help line's text for the control under the mouse, or nothing for the
+// controls that leave the help line alone. The search button's text names
+// the current limit.
+std::optional<std::string> HelpText(Control control, std::string_view limitText);
+
+class Commands {
+public:
+    // Searches started from inside a running search nest in its event pump;
+    // a click on the search button beyond this depth starts nothing. Each
+    // level costs a few kilobytes of stack, so the bound keeps far away from
+    // any stack limit while leaving more nesting than anyone clicks.
+    static constexpr int kMaxSearchDepth = 16;
+
+    explicit Commands(WindowOperations& window) : window_(window) {}
+
+    // Runs the handler bound to this control event, if there is one. Once the
+    // program is ending, nothing runs any more.
+    void Handle(const Event& event);
+
+    void ReportSingleNumber();       // Click of Command1
+    void Search();                   // Click of Command3
+    void RequestAbort();             // Click of Command6
+    void StepK1(std::int16_t index); // Click of Command4: 0 is "+", 1 is "-"
+    void StepK2(std::int16_t index); // Click of Command5: 0 is "+", 1 is "-"
+    void ChangeLimit();              // Change of VScroll1
+    void ClearOutput();              // Click of Command2
+    void EndProgram();               // Click of Command7
+    void ShowHelp(Control control);  // MouseMove over a control
+
+    [[nodiscard]] int searchDepth() const { return searchDepth_; }
+
+private:
+    WindowOperations& window_;
+    Factorization fields_; // the last single-number factorisation
+    int searchDepth_ = 0;
+};
+
+} // namespace quandrelle

@@ -1,0 +1,38 @@
+#pragma once
+// The controls of the window and the events the program handles, by the names
+// the handlers use. A button pair (Command4, Command5) is one control whose
+// events carry the member's Index: 0 for "+", 1 for "-".
+
+#include <cstdint>
+
+namespace quandrelle {
+
+enum class Control {
+    Text1,
+    Command1,
+    txtAusgabe,
+    Command2,
+    txtHilfe,
+    txtGrenze,
+    Command3,
+    VScroll1,
+    Label2,
+    txtK1,
+    Command4,
+    Label3,
+    txtK2,
+    Command5,
+    Label4,
+    Command6,
+    Command7,
+};
+
+enum class EventKind { Click, MouseMove, Change };
+
+struct Event {
+    EventKind kind;
+    Control control;
+    std::int16_t index = 0; // the member of a button pair
+};
+
+} // namespace quandrelle

@@ -1,0 +1,54 @@
+#include "commands.hpp"
+
+#include "arithmetic/number_text.hpp"
+
+namespace quandrelle {
+
+namespace {
+
+constexpr std::size_t kMaxTypedCharacters = 9;
+constexpr std::int32_t kLargestNumber = 1'000'000'000;
+
+// Byte length of the first `count` characters of a UTF-8 text, so that a cut
+// never splits a character.
+std::size_t prefixBytes(std::string_view text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U;
+        if (startsCharacter && characters++ == count) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+} // namespace
+
+void Commands::ReportSingleNumber() {
+    std::string typed = window_.Text(Control::Text1);
+    const std::size_t cut = prefixBytes(typed, kMaxTypedCharacters);
+    if (cut < typed.size()) {
+        typed.resize(cut);
+        window_.SetText(Control::Text1, typed);
+    }
+    std::int32_t n = RoundToInt32(ParseLeadingNumber(typed));
+    if (n <= 0) {
+        n = 1;
+        window_.SetText(Control::Text1, FormatSigned(n));
+    }
+    if (n > kLargestNumber) {
+        n = kLargestNumber;
+        window_.SetText(Control::Text1, FormatSigned(n));
+    }
+    std::int32_t scratch = n;
+    fields_.FactorizeAndSum(scratch);
+    const std::int64_t properSum = fields_.DivisorSum - n;
+    window_.AppendOutput("\r\n");
+    window_.AppendOutput(" n =" + FormatSigned(n) + "\r\n");
+    window_.AppendOutput(" Primzahlpotenzen" + fields_.FactorText + "\r\n");
+    window_.AppendOutput(" S(n)= " + FormatSigned(static_cast<double>(properSum)) + "\r\n");
+    window_.AppendOutput(" Differenz S(n)-n:  " + FormatSigned(static_cast<double>(properSum - n)) +
+                         "\r\n\r\n");
+}
+
+} // namespace quandrelle

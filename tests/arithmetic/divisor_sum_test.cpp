@@ -1,0 +1,78 @@
+#include "arithmetic/divisor_sum.hpp"
+
+#include "tests/support/brute_force.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quandrelle {
+namespace {
+
+TEST(FactorizeAndSum, AgreesWithBruteForceUpTo20000) {
+    const auto sigma = testing::DivisorSums(20000);
+    Factorization fields;
+    for (std::int32_t n = 1; n <= 20000; ++n) {
+        std::int32_t scratch = n;
+        fields.FactorizeAndSum(scratch);
+        ASSERT_EQ(fields.DivisorSum, static_cast<std::int64_t>(sigma[static_cast<std::size_t>(n)]))
+            << n;
+        ASSERT_EQ(fields.FactorText, testing::PrimePowerList(n)) << n;
+    }
+}
+
+struct Worked {
+    std::int32_t n;
+    const char* factorText;
+    std::int64_t divisorSum;
+    std::int32_t leftOver; // what trial division leaves of the argument
+};
+
+TEST(FactorizeAndSum, WorkedResults) {
+    const Worked cases[] = {
+        {1, "", 1, 1},
+        {2, " 2 ' 1 , ", 3, 1},
+        {3, " 3 ' 1 , ", 4, 1},
+        {9, " 3 ' 2 , ", 13, 1},
+        {15, " 3 ' 1 ,  5 ' 1 , ", 24, 5},
+        {25, " 5 ' 2 , ", 31, 1},
+        {44, " 2 ' 2 ,  11 ' 1 , ", 84, 11},
+        {97, " 97 ' 1 , ", 98, 97},
+        {360, " 2 ' 3 ,  3 ' 2 ,  5 ' 1 , ", 1170, 5},
+        {735134400, " 2 ' 6 ,  3 ' 3 ,  5 ' 2 ,  7 ' 1 ,  11 ' 1 ,  13 ' 1 ,  17 ' 1 , ",
+         3809756160, 17},
+        {999999937, " 999999937 ' 1 , ", 999999938, 999999937},
+        {1000000000, " 2 ' 9 ,  5 ' 9 , ", 2497558338, 1},
+    };
+    Factorization fields;
+    for (const auto& c : cases) {
+        std::int32_t n = c.n;
+        fields.FactorizeAndSum(n);
+        EXPECT_EQ(fields.FactorText, c.factorText) << c.n;
+        EXPECT_EQ(fields.DivisorSum, c.divisorSum) << c.n;
+        EXPECT_EQ(n, c.leftOver) << c.n;
+    }
+}
+
+TEST(FactorizeAndSum, LargestPrimeBelowABillionTriesEveryOddDivisorUpToItsRoot) {
+    Factorization fields;
+    std::int32_t n = 999999937;
+    fields.FactorizeAndSum(n);
+    // 3, 5, …, 31621 in 15,810 passes; 31623 is the first above √999999937.
+    EXPECT_EQ(fields.TrialDivisor, 31623);
+}
+
+TEST(FactorizeAndSum, NothingCarriesOverFromTheLastCall) {
+    Factorization fields;
+    std::int32_t big = 735134400;
+    fields.FactorizeAndSum(big);
+    std::int32_t one = 1;
+    fields.FactorizeAndSum(one);
+    EXPECT_EQ(fields.FactorText, "");
+    EXPECT_EQ(fields.DivisorSum, 1);
+    std::int32_t zero = 0;
+    fields.FactorizeAndSum(zero);
+    EXPECT_EQ(zero, 0);
+    EXPECT_EQ(fields.FactorText, "");
+}
+
+} // namespace
+} // namespace quandrelle

@@ -1,0 +1,246 @@
+#include "scripted_window.hpp"
+
+#include "arithmetic/divisor_sum.hpp"
+#include "arithmetic/number_text.hpp"
+#include "tests/support/brute_force.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quandrelle::testing {
+namespace {
+
+const char* const kStarted = "\r\nSuche gestartet\r\n";
+const char* const kFinished = "\r\nSuche beendet\r\n";
+
+std::string hit(std::int64_t n) {
+    return " " + std::to_string(n) + "  Primfaktoren:" + PrimePowerList(n) + "\r\n";
+}
+
+std::string hits(std::initializer_list<std::int64_t> numbers) {
+    std::string lines;
+    for (const auto n : numbers) {
+        lines += hit(n);
+    }
+    return lines;
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t found = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+TEST(RangeSearch, InitialValuesFindThePowersOfTwo) {
+    ScriptedWindow window;
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), "\r\nSuche gestartet\r\n"
+                               " 2  Primfaktoren: 2 ' 1 , \r\n"
+                               " 4  Primfaktoren: 2 ' 2 , \r\n"
+                               " 8  Primfaktoren: 2 ' 3 , \r\n"
+                               " 16  Primfaktoren: 2 ' 4 , \r\n"
+                               " 32  Primfaktoren: 2 ' 5 , \r\n"
+                               " 64  Primfaktoren: 2 ' 6 , \r\n"
+                               "\r\nSuche beendet\r\n");
+    EXPECT_EQ(window.pumps(), 99); // once per number from 2 to 100
+}
+
+struct Condition {
+    const char* k1;
+    const char* k2;
+    int limitExponent;
+    std::initializer_list<std::int64_t> expected;
+};
+
+TEST(RangeSearch, KnownSequences) {
+    const Condition conditions[] = {
+        {"1", "0", 4, {6, 28, 496, 8128}}, // perfect numbers
+        {" 2", "0", 3, {120, 672}},        // triperfect numbers
+        {" 2", "0", 6, {120, 672, 523776}},
+        {" 3", "0", 5, {30240, 32760}},          // 4-perfect numbers
+        {"1", "-1,5", 2, {2, 4, 8, 16, 32, 64}}, // the comma ends k2 at -1
+        {"1", "0.5", 4, {}},                     // a fraction never matches
+        {" 0", " 1", 1, {2, 3, 5, 7}},           // primes
+        {" 0", " 0", 4, {}},
+        {"1", " 1", 5, {}}, // no quasiperfect number is known
+        {"1", " 12", 2, {24, 30, 42, 54, 66, 78}},
+    };
+    for (const auto& c : conditions) {
+        ScriptedWindow window;
+        window.type(Control::txtK1, c.k1);
+        window.type(Control::txtK2, c.k2);
+        window.scrollTo(7);
+        window.scrollTo(c.limitExponent);
+        window.click(Control::Command3);
+        EXPECT_EQ(window.output(), kStarted + hits(c.expected) + kFinished)
+            << "k1 " << c.k1 << " k2 " << c.k2;
+    }
+}
+
+TEST(RangeSearch, CountsThePrimesBelowOneHundredThousand) {
+    ScriptedWindow window;
+    window.type(Control::txtK1, " 0");
+    window.type(Control::txtK2, " 1");
+    window.scrollTo(5);
+    window.click(Control::Command3);
+    EXPECT_EQ(count(window.output(), "Primfaktoren:"), 9592U);
+    EXPECT_NE(window.output().find(hit(99991) + kFinished), std::string::npos);
+}
+
+// The search as written plainly: σ by trial division for every number, the
+// coefficients read anew for every number, every hit appended at once.
+std::string plainSearch(const std::vector<std::int64_t>& sigma, double k1, double k2) {
+    std::string out = kStarted;
+    for (std::size_t n = 2; n < sigma.size(); ++n) {
+        const auto x = static_cast<std::int64_t>(n);
+        if (static_cast<double>(sigma[n] - x) == k1 * static_cast<double>(x) + k2) {
+            out += " " + std::to_string(n) + "  Primfaktoren:" + PrimePowerList(x) + "\r\n";
+        }
+    }
+    return out + kFinished;
+}
+
+TEST(RangeSearch, SameHitsAsThePlainSearchUpToAMillion) {
+    std::vector<std::int64_t> sigma(1'000'001);
+    Factorization fields;
+    for (std::int32_t n = 1; n <= 1'000'000; ++n) {
+        std::int32_t scratch = n;
+        fields.FactorizeAndSum(scratch);
+        sigma[static_cast<std::size_t>(n)] = fields.DivisorSum;
+    }
+    const std::pair<const char*, const char*> conditions[] = {
+        {"1", "-1"},      {"1", "0"},    {" 0", " 1"},  {" 2", " 0"}, {"1", " 1"},
+        {" 0", " 1e300"}, {"1", "0.25"}, {" 3", "-12"}, {" 0", " 7"}, {"1", " 36"},
+    };
+    for (const auto& [k1, k2] : conditions) {
+        ScriptedWindow window;
+        window.type(Control::txtK1, k1);
+        window.type(Control::txtK2, k2);
+        window.scrollTo(6);
+        window.click(Control::Command3);
+        EXPECT_EQ(window.output(),
+                  plainSearch(sigma, ParseLeadingNumber(k1), ParseLeadingNumber(k2)))
+            << "k1 " << k1 << " k2 " << k2;
+    }
+}
+
+TEST(RangeSearch, AbortWhileIdleStopsTheNextSearchAtTwo) {
+    ScriptedWindow window;
+    window.click(Control::Command6);
+    EXPECT_EQ(window.Tag(Control::Command6), "0");
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), std::string(kStarted) + "\r\nSuche abgebrochen bei 2\r\n");
+    EXPECT_EQ(window.Tag(Control::Command6), "1");
+    window.click(Control::Command2);
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8, 16, 32, 64}) + kFinished);
+}
+
+TEST(RangeSearch, AbortNamesTheNextUntestedNumber) {
+    ScriptedWindow window;
+    window.scrollTo(7);
+    window.during(5000, [&] { window.click(Control::Command6); }); // the pump before 5001
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), kStarted +
+                                   hits({2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096}) +
+                                   "\r\nSuche abgebrochen bei 5001\r\n");
+    EXPECT_EQ(window.Tag(Control::Command6), "1");
+    window.click(Control::Command2);
+    window.scrollTo(1);
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kFinished);
+}
+
+TEST(RangeSearch, CoefficientChangesApplyToTheNumberAboutToBeTested) {
+    for (const long pump : {27L, 28L}) {
+        ScriptedWindow window;
+        window.during(pump, [&] { window.type(Control::txtK2, "0"); });
+        window.click(Control::Command3);
+        // Pump 27 comes before 28 is tested: the perfect number 28 is found.
+        const std::string expected = pump == 27 ? hits({2, 4, 8, 16, 28}) : hits({2, 4, 8, 16});
+        EXPECT_EQ(window.output(), kStarted + expected + kFinished) << pump;
+    }
+    ScriptedWindow window;
+    window.during(10, [&] { window.click(Control::Command4, 1); }); // k1 = 0 from n = 11 on
+    window.during(10, [&] { window.click(Control::Command5, 0); });
+    window.during(10, [&] { window.click(Control::Command5, 0); }); // k2 = 1: primes
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), kStarted + hits({2,  4,  8,  11, 13, 17, 19, 23, 29, 31, 37, 41,
+                                                43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97}) +
+                                   kFinished);
+}
+
+TEST(RangeSearch, ScrollingDuringASearchChangesOnlyTheText) {
+    ScriptedWindow window;
+    window.during(3, [&] { window.scrollTo(2); });
+    window.during(4, [&] { window.scrollTo(1); });
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8, 16, 32, 64}) + kFinished);
+    EXPECT_EQ(window.Text(Control::txtGrenze), "10");
+}
+
+TEST(RangeSearch, AbortStopsOnlyTheInnermostSearch) {
+    ScriptedWindow window;
+    window.during(10, [&] { window.click(Control::Command3); }); // outer at 11: nested starts
+    window.during(15, [&] { window.click(Control::Command6); }); // nested at 6: aborted
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kStarted + hits({2, 4}) +
+                                   "\r\nSuche abgebrochen bei 6\r\n" + hits({16, 32, 64}) +
+                                   kFinished);
+    EXPECT_EQ(window.Tag(Control::Command6), "1");
+}
+
+TEST(RangeSearch, NestingStopsAtItsBound) {
+    ScriptedWindow window;
+    int deepest = 0;
+    for (long pump = 1; pump <= 40; ++pump) {
+        window.during(pump, [&] {
+            deepest = std::max(deepest, window.commands.searchDepth());
+            window.click(Control::Command3);
+        });
+    }
+    window.click(Control::Command3);
+    EXPECT_EQ(deepest, Commands::kMaxSearchDepth);
+    EXPECT_EQ(count(window.output(), "Suche gestartet"),
+              static_cast<std::size_t>(Commands::kMaxSearchDepth));
+    EXPECT_EQ(count(window.output(), "Suche beendet"),
+              static_cast<std::size_t>(Commands::kMaxSearchDepth));
+    EXPECT_EQ(count(window.output(), hit(64)), static_cast<std::size_t>(Commands::kMaxSearchDepth));
+    EXPECT_EQ(window.commands.searchDepth(), 0);
+}
+
+TEST(RangeSearch, ClearingDuringASearchStartsANewText) {
+    ScriptedWindow window;
+    window.during(50, [&] { window.click(Control::Command2); });
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), hit(64) + kFinished);
+}
+
+TEST(RangeSearch, SingleNumberReportDuringASearchDoesNotDisturbIt) {
+    ScriptedWindow window;
+    window.during(20, [&] { window.click(Control::Command1); });
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8, 16}) +
+                                   "\r\n n = 44\r\n Primzahlpotenzen 2 ' 2 ,  11 ' 1 , \r\n"
+                                   " S(n)=  40\r\n Differenz S(n)-n:  -4\r\n\r\n" +
+                                   hits({32, 64}) + kFinished);
+}
+
+TEST(RangeSearch, ExitEndsEveryRunningSearchAtOnce) {
+    ScriptedWindow window;
+    window.during(10, [&] { window.click(Control::Command3); });
+    window.during(20, [&] {
+        window.click(Control::Command7);
+        window.click(Control::Command1); // already pending: never handled
+    });
+    window.click(Control::Command3);
+    EXPECT_TRUE(window.Ending());
+    EXPECT_EQ(window.pumps(), 20);
+    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kStarted + hits({2, 4, 8}));
+}
+
+} // namespace
+} // namespace quandrelle::testing

@@ -1,0 +1,52 @@
+#pragma once
+// A window for the commands that lives only in memory. Its event pump runs
+// the actions scheduled for that pump, so that clicks, typing and scrolling
+// arrive in the middle of a search at a known number, deterministically.
+
+#include "commands/commands.hpp"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quandrelle::testing {
+
+class ScriptedWindow : public WindowOperations {
+public:
+    ScriptedWindow(); // the window's initial values
+
+    // What the user does; a click or scroll runs its handler at once.
+    void click(Control control, std::int16_t index = 0);
+    void hover(Control control);
+    void type(Control box, std::string text) { texts_[box] = std::move(text); }
+    void scrollTo(int value); // raises Change only when the value changes
+
+    // Runs `action` inside the pump-th call of PumpEvents (counting from 1,
+    // nested searches included).
+    void during(long pump, std::function<void()> action);
+
+    [[nodiscard]] const std::string& output() const { return texts_.at(Control::txtAusgabe); }
+    [[nodiscard]] long pumps() const { return pumps_; }
+    Commands commands{*this};
+
+    [[nodiscard]] std::string Text(Control box) const override { return texts_.at(box); }
+    void SetText(Control box, std::string_view text) override;
+    void AppendOutput(std::string_view text) override;
+    [[nodiscard]] std::string Tag(Control button) const override;
+    void SetTag(Control button, std::string_view text) override;
+    [[nodiscard]] int Value() const override { return value_; }
+    bool PumpEvents() override;
+    void EndProgram() override { ending_ = true; }
+    [[nodiscard]] bool Ending() const override { return ending_; }
+
+private:
+    std::map<Control, std::string> texts_;
+    std::string abortFlag_ = "1";
+    int value_ = 1;
+    long pumps_ = 0;
+    bool ending_ = false;
+    std::map<long, std::vector<std::function<void()>>> scheduled_;
+};
+
+} // namespace quandrelle::testing
