@@ -1,0 +1,392 @@
+// The real window, driven through real input events on the offscreen platform.
+
+#include "window/application.hpp"
+#include "window/form1.hpp"
+#include "window/output_area.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using quandrelle::Control;
+using quandrelle::Form1;
+
+namespace {
+
+const char* const kExpected44 = "\r\n n = 44\r\n Primzahlpotenzen 2 ' 2 ,  11 ' 1 , \r\n"
+                                " S(n)=  40\r\n Differenz S(n)-n:  -4\r\n\r\n";
+
+int count(const std::string& text, const std::string& piece) {
+    int found = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+void clickUpArrow(QScrollBar* bar) { QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3)); }
+void clickDownArrow(QScrollBar* bar) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
+}
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Form1> window;
+    [[nodiscard]] const quandrelle::Form1Controls& ui() const { return window->controls(); }
+    [[nodiscard]] std::string output() const { return window->Text(Control::txtAusgabe); }
+    void toTheTopOfTheScrollBar() {
+        for (int i = 0; i < 6; ++i) {
+            clickUpArrow(ui().VScroll1);
+        }
+        QCOMPARE(window->Text(Control::txtGrenze), std::string("10000000"));
+    }
+
+private Q_SLOTS:
+    void init() {
+        window = std::make_unique<Form1>();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    void cleanup() { window.reset(); }
+
+    void startsWithItsInitialValues() {
+        QCOMPARE(ui().Text1->text(), QString("44"));
+        QCOMPARE(ui().txtGrenze->text(), QString("100"));
+        QCOMPARE(ui().txtK1->text(), QString("1"));
+        QCOMPARE(ui().txtK2->text(), QString("-1"));
+        QCOMPARE(output(), std::string());
+        QCOMPARE(ui().txtHilfe->text(), QString());
+        QCOMPARE(window->Tag(Control::Command6), std::string("1"));
+        QCOMPARE(window->Value(), 1);
+        QCOMPARE(window->windowTitle(), QString("Spezielle Quandrelle"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui().Command1));
+        QTest::keyClick(ui().Command1, Qt::Key_Space);
+        QCOMPARE(output(), std::string(kExpected44));
+    }
+
+    void enterAndEscapeRunNothing() {
+        ui().Text1->setFocus();
+        QTest::keyClick(ui().Text1, Qt::Key_Return);
+        QTest::keyClick(ui().Text1, Qt::Key_Escape);
+        ui().txtK2->setFocus();
+        QTest::keyClick(ui().txtK2, Qt::Key_Enter);
+        QCOMPARE(output(), std::string());
+    }
+
+    void buttonsRunTheirCommands() {
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QCOMPARE(output(), std::string(kExpected44));
+        QTest::mouseClick(ui().Command2, Qt::LeftButton);
+        QCOMPARE(output(), std::string());
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        QCOMPARE(count(output(), "Primfaktoren:"), 6);
+        QVERIFY(output().ends_with("\r\nSuche beendet\r\n"));
+        QTest::mouseClick(ui().Command6, Qt::LeftButton);
+        QCOMPARE(window->Tag(Control::Command6), std::string("0"));
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        QVERIFY(output().ends_with("\r\nSuche gestartet\r\n\r\nSuche abgebrochen bei 2\r\n"));
+        QCOMPARE(window->Tag(Control::Command6), std::string("1"));
+    }
+
+    void bothMembersOfAPairDeliverTheirIndex() {
+        QTest::mouseClick(ui().Command4[0], Qt::LeftButton);
+        QCOMPARE(ui().txtK1->text(), QString(" 2"));
+        QTest::mouseClick(ui().Command4[1], Qt::LeftButton);
+        QTest::mouseClick(ui().Command4[1], Qt::LeftButton);
+        QTest::mouseClick(ui().Command4[1], Qt::LeftButton);
+        QCOMPARE(ui().txtK1->text(), QString(" 0"));
+        QTest::mouseClick(ui().Command5[0], Qt::LeftButton);
+        QCOMPARE(ui().txtK2->text(), QString(" 0"));
+        QTest::mouseClick(ui().Command5[1], Qt::LeftButton);
+        QTest::mouseClick(ui().Command5[1], Qt::LeftButton);
+        QCOMPARE(ui().txtK2->text(), QString("-2"));
+    }
+
+    void scrollBarArrowsStepTheLimit() {
+        clickDownArrow(ui().VScroll1); // already at the bottom end
+        QCOMPARE(ui().txtGrenze->text(), QString("100"));
+        clickUpArrow(ui().VScroll1);
+        QCOMPARE(ui().txtGrenze->text(), QString("100"));
+        clickUpArrow(ui().VScroll1);
+        QCOMPARE(ui().txtGrenze->text(), QString("1000"));
+        for (int i = 0; i < 8; ++i) {
+            clickUpArrow(ui().VScroll1);
+        }
+        QCOMPARE(ui().txtGrenze->text(), QString("10000000"));
+        for (int i = 0; i < 8; ++i) {
+            clickDownArrow(ui().VScroll1);
+        }
+        QCOMPARE(ui().txtGrenze->text(), QString("10"));
+        QCOMPARE(window->Value(), 1);
+    }
+
+    void lockedBoxesRefuseTyping() {
+        QTest::keyClicks(ui().txtK1, "5");
+        QTest::keyClicks(ui().txtGrenze, "5");
+        QCOMPARE(ui().txtK1->text(), QString("1"));
+        QCOMPARE(ui().txtGrenze->text(), QString("100"));
+        ui().Text1->clear();
+        QTest::keyClicks(ui().Text1, "28");
+        QTest::keyClicks(ui().txtK2, "0");
+        QTest::keyClicks(ui().txtHilfe, "?");
+        QCOMPARE(ui().Text1->text(), QString("28"));
+        QCOMPARE(ui().txtK2->text(), QString("-10"));
+        QCOMPARE(ui().txtHilfe->text(), QString("?"));
+        ui().txtAusgabe->setFocus();
+        QTest::keyClicks(ui().txtAusgabe, "Notiz");
+        QCOMPARE(output(), std::string("Notiz"));
+    }
+
+    void mouseMovesShowTheHelpText() {
+        const std::pair<QWidget*, const char*> targets[] = {
+            {ui().Command1, "Einzelne Zahl untersuchen"},
+            {ui().Command2, "Bildschirm löschen"},
+            {ui().Command3, "Liste aller Treffer bis n =100 erstellen"},
+            {ui().Command4[0], "+/- Schalter benutzen!"},
+            {ui().Command6, "Abbruch des Suchvorgangs"},
+            {ui().Command7, "Programm beenden"},
+            {ui().Label2, "Hier das Sieb einstellen"},
+            {ui().Text1, "Hier die gewünschte Zahl 0 < n < 100.000.000 eingeben"},
+            {ui().txtAusgabe->viewport(), "Ausgabebildschirm kann beschrieben und kopiert werden"},
+            {ui().txtGrenze, "Empfehlung: Langsam hochfahren, da die Rechenzeit merklich wächst!"},
+            {ui().txtK1, "+/- Schalter benutzen!"},
+            {ui().txtK2, "Hier sind auch freihändige Eingaben erlaubt"},
+        };
+        for (const auto& [widget, text] : targets) {
+            ui().txtHilfe->clear();
+            QTest::mouseMove(widget, QPoint(widget->width() / 2, widget->height() / 2));
+            QTRY_COMPARE(ui().txtHilfe->text(), QString::fromUtf8(text));
+        }
+        ui().txtHilfe->clear();
+        QTest::mouseMove(ui().Command4[1], QPoint(5, 5));
+        QTRY_COMPARE(ui().txtHilfe->text(), QString("+/- Schalter benutzen!"));
+
+        QTest::mouseMove(ui().Text1, QPoint(5, 5));
+        QTRY_COMPARE(ui().txtHilfe->text().left(8), QString("Hier die"));
+        for (QWidget* silent :
+             std::initializer_list<QWidget*>{ui().Command5[0], ui().Command5[1], ui().Label3,
+                                             ui().Label4, ui().VScroll1, ui().txtHilfe}) {
+            QTest::mouseMove(silent, QPoint(silent->width() / 2, silent->height() / 2));
+            QTest::qWait(5);
+            QCOMPARE(ui().txtHilfe->text().left(8), QString("Hier die"));
+        }
+    }
+
+    void controlsStandAtTheirDesignedPlaces() {
+        struct Designed {
+            const char* name;
+            int left, top, width, height; // twips
+        };
+        const Designed table[] = {
+            {"Command1", 120, 120, 2595, 975},    {"Command6", 3000, 120, 615, 975},
+            {"Command3", 3660, 120, 1935, 975},   {"Label2", 5760, 420, 795, 375},
+            {"Command4_0", 6480, 360, 375, 255},  {"Command4_1", 6480, 600, 375, 255},
+            {"txtK1", 6840, 360, 495, 495},       {"Label4", 7380, 420, 195, 315},
+            {"Label3", 7620, 420, 255, 375},      {"txtK2", 7920, 360, 2235, 495},
+            {"Command5_0", 10140, 360, 375, 255}, {"Command5_1", 10140, 600, 375, 255},
+            {"Text1", 120, 1140, 2595, 495},      {"txtGrenze", 3000, 1140, 2415, 495},
+            {"VScroll1", 5400, 1140, 195, 495},   {"Command2", 5760, 1140, 555, 495},
+            {"Command7", 9960, 1140, 555, 495},   {"txtAusgabe", 120, 1800, 10395, 5535},
+            {"txtHilfe", 120, 7500, 10455, 435},
+        };
+        const auto px = [](int twips) { return qRound(twips / 15.0); };
+        for (const auto& d : table) {
+            auto* widget = window->findChild<QWidget*>(d.name);
+            QVERIFY2(widget != nullptr, d.name);
+            QCOMPARE(widget->geometry(),
+                     QRect(px(d.left), px(d.top), px(d.width), px(d.height)));
+        }
+        QCOMPARE(window->size(), QSize(717, 541));
+        // Resizing moves nothing.
+        window->resize(900, 700);
+        QCOMPARE(ui().txtHilfe->geometry(), QRect(8, 500, 697, 29));
+    }
+
+    void designedColours() {
+        QTest::qWait(20);
+        const QImage shot = window->grab().toImage();
+        const auto colourAt = [&](QWidget* widget, QPoint inside) {
+            return QColor(shot.pixel(widget->mapTo(window.get(), inside)));
+        };
+        const QColor lightCyan(128, 255, 255);
+        const QColor lightYellow(255, 255, 192);
+        QCOMPARE(colourAt(ui().Command1, QPoint(8, 8)), lightCyan);
+        QCOMPARE(colourAt(ui().Text1, QPoint(6, 6)), lightCyan);
+        QCOMPARE(colourAt(ui().Command3, QPoint(8, 8)), lightYellow);
+        QCOMPARE(colourAt(ui().Command6, QPoint(6, 6)), lightYellow);
+        QCOMPARE(colourAt(ui().txtGrenze, QPoint(6, 6)), lightYellow);
+        QCOMPARE(colourAt(ui().Command2, QPoint(6, 6)), QColor(255, 255, 255));
+        QCOMPARE(colourAt(ui().txtAusgabe, QPoint(20, 20)), QColor(255, 255, 255));
+        QCOMPARE(colourAt(ui().txtHilfe, QPoint(6, 6)), QColor(255, 0, 0));
+        QCOMPARE(ui().txtHilfe->palette().color(QPalette::Text), QColor(255, 255, 0));
+        const QColor background = QColor(shot.pixel(3, 3));
+        const QColor labelFace = colourAt(ui().Label2, QPoint(ui().Label2->width() - 2, 2));
+        QVERIFY(background != labelFace);
+        QCOMPARE(QColor(shot.pixel(600, 80)), background); // between the controls
+    }
+
+    void tabOrderFollowsTheDesign() {
+        const QStringList expected = {
+            "Text1",      "txtAusgabe", "Command2",   "txtHilfe",   "txtGrenze",
+            "Command3",   "VScroll1",   "txtK1",      "Command4_0", "Command4_1",
+            "txtK2",      "Command5_0", "Command5_1", "Command6",   "Command7",
+            "Command1",
+        };
+        QStringList visited;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    void outputKeepsLineBreaksAndCopiesPlainText() {
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QCOMPARE(ui().txtAusgabe->toPlainText().count('\n'), 6);
+        QCOMPARE(ui().txtAusgabe->toPlainText().count('\r'), 0);
+        ui().txtAusgabe->selectAll();
+        ui().txtAusgabe->copy();
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied != nullptr);
+        QCOMPARE(copied->formats(), QStringList{"text/plain"});
+        QCOMPARE(copied->text(), QString::fromUtf8(kExpected44).replace("\r\n", "\n"));
+    }
+
+    void picturesAndAccessibleNames() {
+        for (QPushButton* button : {ui().Command1, ui().Command3, ui().Command6, ui().Command7}) {
+            QVERIFY(!button->icon().isNull());
+            QCOMPARE(button->text(), QString());
+            QVERIFY(!button->accessibleName().isEmpty());
+            // Crisp at twice the size: whole pixels, no blending between them.
+            const QImage big = button->icon().pixmap(QSize(64, 64)).toImage();
+            QCOMPARE(big.size(), QSize(64, 64));
+            QCOMPARE(big.pixel(30, 30), big.pixel(31, 31));
+        }
+        QVERIFY(!window->windowIcon().isNull());
+        QTest::mouseClick(ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
+        QTest::mouseClick(ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
+        QCOMPARE(ui().Command3->accessibleName(), QString("Liste aller Treffer bis n =1000 erstellen"));
+    }
+
+    void stopClickFromTheEventQueueAbortsASearch() {
+        toTheTopOfTheScrollBar();
+        QTimer::singleShot(20, this, [this] { QTest::mouseClick(ui().Command6, Qt::LeftButton); });
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        const std::string text = output();
+        const auto abortAt = text.rfind("\r\nSuche abgebrochen bei ");
+        QVERIFY(abortAt != std::string::npos);
+        QVERIFY(text.ends_with("\r\n"));
+        QCOMPARE(count(text, "Suche beendet"), 0);
+        QCOMPARE(window->Tag(Control::Command6), std::string("1"));
+        // The line names the first number not yet tested: the hit before it
+        // is the largest power of two below it.
+        const long next = std::stol(text.substr(abortAt + 24));
+        long power = 1;
+        while (power * 2 < next) {
+            power *= 2;
+        }
+        QVERIFY(text.find(" " + std::to_string(power) + "  Primfaktoren:") != std::string::npos);
+        QVERIFY(text.find(" " + std::to_string(power * 2) + "  Primfaktoren:") ==
+                std::string::npos);
+    }
+
+    void nestedSearchAbortedLetsTheOuterOneFinish() {
+        toTheTopOfTheScrollBar();
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(5, this,
+                               [this] { QTest::mouseClick(ui().Command6, Qt::LeftButton); });
+            QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        });
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        const std::string text = output();
+        QCOMPARE(count(text, "Suche gestartet"), 2);
+        QCOMPARE(count(text, "Suche abgebrochen bei"), 1);
+        QCOMPARE(count(text, "Suche beendet"), 1);
+        QVERIFY(text.ends_with(" 8388608  Primfaktoren: 2 ' 23 , \r\n\r\nSuche beendet\r\n"));
+    }
+
+    void exitAndCloseEndASearchAtOnce_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("exit button") << "exit";
+        QTest::newRow("close box") << "close";
+    }
+
+    void exitAndCloseEndASearchAtOnce() {
+        QFETCH(QString, how);
+        QProcess child;
+        child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        child.start(QCoreApplication::applicationFilePath(), {"--end-during-search", how});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QString report = QString::fromUtf8(child.readAllStandardOutput());
+        // The child prints how long the program took to end after the request,
+        // and the last output line it saw.
+        const QStringList lines = report.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 2, qPrintable(report));
+        QVERIFY2(lines[0].toLongLong() < 1000, qPrintable(report));
+        QVERIFY2(lines[1] == "searching", qPrintable(report));
+    }
+};
+
+// The child of exitAndCloseEndASearchAtOnce: the program as main() runs it,
+// with a prime search to 10^7 under way when the exit button is clicked or the
+// window's close box is used.
+static int endDuringSearch(int argc, char* argv[], const QString& how) {
+    QApplication application(argc, argv);
+    quandrelle::PrepareApplication(application);
+    Form1 window;
+    window.show();
+    QElapsedTimer sinceRequest;
+    QTimer::singleShot(0, &window, [&] {
+        const auto& ui = window.controls();
+        for (int i = 0; i < 6; ++i) {
+            clickUpArrow(ui.VScroll1);
+        }
+        QTest::mouseClick(ui.Command4[1], Qt::LeftButton);
+        QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
+        QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
+        QTimer::singleShot(50, &window, [&] {
+            sinceRequest.start();
+            if (how == "exit") {
+                QTest::mouseClick(ui.Command7, Qt::LeftButton);
+            } else {
+                window.close();
+            }
+        });
+        QTest::mouseClick(ui.Command3, Qt::LeftButton);
+    });
+    const int status = QApplication::exec();
+    const std::string text = window.Text(Control::txtAusgabe);
+    std::printf("%lld\n%s\n", static_cast<long long>(sinceRequest.elapsed()),
+                text.find("Suche beendet") == std::string::npos ? "searching" : "finished");
+    return status;
+}
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && QString(argv[1]) == "--end-during-search") {
+        return endDuringSearch(1, argv, QString(argv[2]));
+    }
+    QApplication application(argc, argv);
+    quandrelle::PrepareApplication(application);
+    Form1Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "form1_test.moc"

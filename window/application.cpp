@@ -1,0 +1,23 @@
+#include "application.hpp"
+
+#include "pictures.hpp"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace quandrelle {
+
+void PrepareApplication(QApplication& application) {
+    QApplication::setApplicationName(QStringLiteral("quandrelle"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Spezielle Quandrelle"));
+    QApplication::setDesktopFileName(QStringLiteral("quandrelle"));
+    if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        QApplication::setStyle(classic);
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setWindowIcon(Pictures::binoculars());
+    (void)application;
+}
+
+} // namespace quandrelle

@@ -1,0 +1,28 @@
+#pragma once
+// The designed geometry of the window, in twips (1/1440 inch): 15 twips are
+// one pixel at 96 dots per inch. The controls do not move when the window is
+// resized: a larger window shows more background, a smaller one cuts off.
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace quandrelle {
+
+struct Placement {
+    const char* name; // the control's objectName
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+constexpr int kTwipsPerPixel = 15;
+constexpr QSize kClientTwips{10755, 8115};
+
+// The designed rectangle of a control in pixels; an empty rectangle for an
+// unknown name.
+QRect DesignedGeometry(const QString& name);
+QSize DesignedClientSize();
+
+} // namespace quandrelle

@@ -1,0 +1,12 @@
+#include "window/application.hpp"
+#include "window/form1.hpp"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    quandrelle::PrepareApplication(application);
+    quandrelle::Form1 window;
+    window.show();
+    return QApplication::exec();
+}
