@@ -5,8 +5,8 @@
 // instead sieves a block of numbers with the primes up to √limit. Each number
 // keeps the cofactor not yet divided out; walking the multiples of each prime
 // divides its power out of them and multiplies 1 + p + … + p^k into their σ.
-// Whatever cofactor remains above 1 is a single prime larger than √limit. A
-// block of 2^14 numbers keeps the working arrays (192 KiB) in the L2 cache.
+// Whatever cofactor remains above 1 is a single prime larger than √n. A
+// block of 2^14 numbers keeps the working array (256 KiB) in the L2 cache.
 
 #include <cassert>
 #include <cstdint>
@@ -29,27 +29,32 @@ public:
         if (n >= blockEnd_) {
             sieveBlock(n);
         }
-        return sigma_[n - blockStart_];
+        return entries_[n - blockStart_].sigma;
     }
 
     // The prime factor of n above √n, or 1 when n has none; valid for the n
     // last passed to sigma() and the rest of its block.
     [[nodiscard]] std::uint32_t largePrime(std::uint32_t n) const {
-        return cofactor_[n - blockStart_];
+        return entries_[n - blockStart_].cofactor;
     }
 
 private:
     void sieveBlock(std::uint32_t start);
+    [[nodiscard]] std::uint32_t firstMultipleIndex(std::uint32_t step) const;
 
     struct OddPrime {
         std::uint32_t prime;
-        std::uint32_t inverse;     // prime · inverse ≡ 1 (mod 2^32): exact division is a product
-        std::uint32_t maxQuotient; // x is a multiple iff x · inverse ≤ maxQuotient
+        std::uint32_t inverse; // prime · inverse ≡ 1 (mod 2^32): exact division is a product
     };
     std::uint32_t limit_;
     std::vector<OddPrime> primes_;
-    std::vector<std::uint32_t> cofactor_;
-    std::vector<std::uint64_t> sigma_;
+    // σ so far and the cofactor not yet divided out, side by side: a prime
+    // that walks its multiples touches one cache line per number.
+    struct Entry {
+        std::uint64_t sigma;
+        std::uint32_t cofactor;
+    };
+    std::vector<Entry> entries_;
     std::uint32_t blockStart_ = 0;
     std::uint32_t blockEnd_ = 0;
 };

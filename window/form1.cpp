@@ -69,8 +69,9 @@ QPushButton* Form1::makeButton(const QString& name, Control control, std::int16_
     button->setAutoDefault(false);
     button->setMouseTracking(true);
     button->installEventFilter(this);
-    connect(button, &QPushButton::clicked, this,
-            [this, control, index] { dispatch({EventKind::Click, control, index}); });
+    connect(button, &QPushButton::clicked, this, [this, control, index] {
+        dispatch({EventKind::Click, control, index});
+    });
     return button;
 }
 
@@ -98,11 +99,13 @@ void Form1::createControls() {
     }
     ui_.Command2 = makeButton(QStringLiteral("Command2"), Control::Command2);
     ui_.Command7 = makeButton(QStringLiteral("Command7"), Control::Command7);
-    for (const auto& [button, control] :
-         {std::pair{ui_.Command1, Control::Command1}, {ui_.Command6, Control::Command6},
-          {ui_.Command3, Control::Command3}, {ui_.Command4[0], Control::Command4},
-          {ui_.Command4[1], Control::Command4}, {ui_.Command2, Control::Command2},
-          {ui_.Command7, Control::Command7}}) {
+    for (const auto& [button, control] : {std::pair{ui_.Command1, Control::Command1},
+                                          {ui_.Command6, Control::Command6},
+                                          {ui_.Command3, Control::Command3},
+                                          {ui_.Command4[0], Control::Command4},
+                                          {ui_.Command4[1], Control::Command4},
+                                          {ui_.Command2, Control::Command2},
+                                          {ui_.Command7, Control::Command7}}) {
         hoverTargets_.insert(button, control);
     }
 
@@ -141,8 +144,9 @@ void Form1::createControls() {
     ui_.VScroll1->setRange(1, 7);
     ui_.VScroll1->setPageStep(1);
     ui_.VScroll1->setValue(7);
-    connect(ui_.VScroll1, &QScrollBar::valueChanged, this,
-            [this] { dispatch({EventKind::Change, Control::VScroll1, 0}); });
+    connect(ui_.VScroll1, &QScrollBar::valueChanged, this, [this] {
+        dispatch({EventKind::Change, Control::VScroll1, 0});
+    });
 
     // Keep Command3's accessible name, its help text, in step with the limit.
     const auto nameSearchButton = [this] {
@@ -151,9 +155,10 @@ void Form1::createControls() {
     };
     connect(ui_.txtGrenze, &QLineEdit::textChanged, this, nameSearchButton);
     nameSearchButton();
-    for (const auto& [button, control] :
-         {std::pair{ui_.Command1, Control::Command1}, {ui_.Command6, Control::Command6},
-          {ui_.Command7, Control::Command7}, {ui_.Command2, Control::Command2}}) {
+    for (const auto& [button, control] : {std::pair{ui_.Command1, Control::Command1},
+                                          {ui_.Command6, Control::Command6},
+                                          {ui_.Command7, Control::Command7},
+                                          {ui_.Command2, Control::Command2}}) {
         button->setAccessibleName(QString::fromStdString(HelpText(control, "").value_or("")));
     }
 }
@@ -211,10 +216,10 @@ void Form1::applyAppearance() {
 
 void Form1::setTabOrder() {
     QWidget* const order[] = {
-        ui_.Command1,    ui_.Text1,       ui_.txtAusgabe,  ui_.Command2,    ui_.txtHilfe,
-        ui_.txtGrenze,   ui_.Command3,    ui_.VScroll1,    ui_.txtK1,       ui_.Command4[0],
-        ui_.Command4[1], ui_.txtK2,       ui_.Command5[0], ui_.Command5[1], ui_.Command6,
-        ui_.Command7,
+        ui_.Command1,    ui_.Text1,       ui_.txtAusgabe,  ui_.Command2,
+        ui_.txtHilfe,    ui_.txtGrenze,   ui_.Command3,    ui_.VScroll1,
+        ui_.txtK1,       ui_.Command4[0], ui_.Command4[1], ui_.txtK2,
+        ui_.Command5[0], ui_.Command5[1], ui_.Command6,    ui_.Command7,
     };
     ui_.VScroll1->setFocusPolicy(Qt::TabFocus);
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
@@ -225,7 +230,7 @@ void Form1::setTabOrder() {
 void Form1::dispatch(const Event& event) {
     // A new handler asks the toolkit at its first pump, so that a click that
     // arrived together with it (an abort clicked while idle) is seen at once.
-    pumpCountdown_ = 0;
+    skipPumps(0);
     lastPump_ = {};
     commands_.Handle(event);
     flushOutput();

@@ -55,11 +55,11 @@ public:
     [[nodiscard]] std::string Tag(Control button) const override;
     void SetTag(Control button, std::string_view text) override;
     [[nodiscard]] int Value() const override;
-    bool PumpEvents() override;
     void EndProgram() override;
     [[nodiscard]] bool Ending() const override { return ending_; }
 
 protected:
+    bool pump() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -78,8 +78,8 @@ private:
     QHash<QObject*, Control> hoverTargets_; // controls whose MouseMove has a handler
     std::string pendingOutput_;             // appended, not yet in the output area
     bool ending_ = false;
-    unsigned pumpCountdown_ = 0;
     std::chrono::steady_clock::time_point lastPump_{};
+    std::chrono::steady_clock::time_point lastOutput_{};
 };
 
 } // namespace quandrelle

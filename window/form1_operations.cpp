@@ -19,6 +19,13 @@ namespace {
 // clock only every so many calls and asks the toolkit once a millisecond.
 constexpr unsigned kCallsPerClockCheck = 64;
 constexpr std::chrono::microseconds kPumpInterval{1000};
+// Hit lines reach the output area about once a display frame: each batch
+// costs a layout and a repaint, and more often than the screen can show them
+// would only slow the search. A batch is also kept small enough to go in
+// within a few milliseconds (about 4 µs a line), so that the window never
+// waits long for it.
+constexpr std::chrono::milliseconds kOutputInterval{15};
+constexpr std::size_t kLargestBatch = 48 * 1024;
 
 } // namespace
 
@@ -83,19 +90,21 @@ void Form1::SetTag(Control button, std::string_view text) {
     }
 }
 
-int Form1::Value() const { return 8 - ui_.VScroll1->value(); }
+int Form1::Value() const {
+    return 8 - ui_.VScroll1->value();
+}
 
-bool Form1::PumpEvents() {
-    if (pumpCountdown_ > 0) {
-        --pumpCountdown_;
-        return false;
-    }
-    pumpCountdown_ = kCallsPerClockCheck;
+bool Form1::pump() {
+    skipPumps(kCallsPerClockCheck - 1);
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPump_ < kPumpInterval) {
+    const bool batchFull = pendingOutput_.size() >= kLargestBatch;
+    if (now - lastPump_ < kPumpInterval && !batchFull) {
         return false;
     }
-    flushOutput();
+    if (now - lastOutput_ >= kOutputInterval || batchFull) {
+        flushOutput();
+        lastOutput_ = now;
+    }
     QApplication::processEvents(QEventLoop::AllEvents);
     lastPump_ = std::chrono::steady_clock::now();
     return true;

@@ -8,9 +8,23 @@ namespace quandrelle {
 
 namespace {
 
-QString fromWindowsLines(std::string_view text) {
+// Every block of a text document costs several microseconds to insert, far
+// more than its characters: a search for the primes writes 664,579 lines. So
+// the lines of an append share blocks, eight at a time, joined by line
+// separators, which show and read back as line breaks. The last line break
+// of an append always ends its block, so the next append starts a new one.
+constexpr int kLinesPerBlock = 8;
+
+QString toDocumentText(std::string_view text) {
     QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     converted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const qsizetype lastBreak = converted.lastIndexOf(QLatin1Char('\n'));
+    int lines = 0;
+    for (qsizetype i = 0; i < lastBreak; ++i) {
+        if (converted[i] == QLatin1Char('\n') && ++lines % kLinesPerBlock != 0) {
+            converted[i] = QChar::LineSeparator;
+        }
+    }
     return converted;
 }
 
@@ -34,7 +48,9 @@ void OutputArea::append(std::string_view text) {
     const bool followEnd = bar->value() == bar->maximum();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(fromWindowsLines(text));
+    end.beginEditBlock(); // one layout update for the whole piece
+    end.insertText(toDocumentText(text));
+    end.endEditBlock();
     if (followEnd) {
         bar->setValue(bar->maximum());
     }
@@ -46,11 +62,14 @@ std::string OutputArea::text() const {
     return plain.toStdString();
 }
 
-void OutputArea::setText(std::string_view text) { setPlainText(fromWindowsLines(text)); }
+void OutputArea::setText(std::string_view text) {
+    setPlainText(toDocumentText(text));
+}
 
 QMimeData* OutputArea::createMimeDataFromSelection() const {
     QString selected = textCursor().selectedText();
     selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
     auto* mime = new QMimeData;
     mime->setText(selected);
     return mime;

@@ -5,7 +5,9 @@
 
 // The pictures are resources of a static library, which the linker would drop
 // unless something refers to them.
-static void initialisePictures() { Q_INIT_RESOURCE(pictures); }
+static void initialisePictures() {
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace quandrelle::Pictures {
 
@@ -27,9 +29,17 @@ QIcon load(const QString& name) {
 
 } // namespace
 
-QIcon binoculars() { return load(QStringLiteral("binoculars")); }
-QIcon lightBulb() { return load(QStringLiteral("light_bulb")); }
-QIcon stopSign() { return load(QStringLiteral("stop_sign")); }
-QIcon walkingFigure() { return load(QStringLiteral("walking_figure")); }
+QIcon binoculars() {
+    return load(QStringLiteral("binoculars"));
+}
+QIcon lightBulb() {
+    return load(QStringLiteral("light_bulb"));
+}
+QIcon stopSign() {
+    return load(QStringLiteral("stop_sign"));
+}
+QIcon walkingFigure() {
+    return load(QStringLiteral("walking_figure"));
+}
 
 } // namespace quandrelle::Pictures

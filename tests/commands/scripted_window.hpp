@@ -36,11 +36,12 @@ public:
     [[nodiscard]] std::string Tag(Control button) const override;
     void SetTag(Control button, std::string_view text) override;
     [[nodiscard]] int Value() const override { return value_; }
-    bool PumpEvents() override;
     void EndProgram() override { ending_ = true; }
     [[nodiscard]] bool Ending() const override { return ending_; }
 
 private:
+    bool pump() override;
+
     std::map<Control, std::string> texts_;
     std::string abortFlag_ = "1";
     int value_ = 1;

@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -34,7 +34,9 @@ int count(const std::string& text, const std::string& piece) {
     return found;
 }
 
-void clickUpArrow(QScrollBar* bar) { QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3)); }
+void clickUpArrow(QScrollBar* bar) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3));
+}
 void clickDownArrow(QScrollBar* bar) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
 }
@@ -208,8 +210,7 @@ private Q_SLOTS:
         for (const auto& d : table) {
             auto* widget = window->findChild<QWidget*>(d.name);
             QVERIFY2(widget != nullptr, d.name);
-            QCOMPARE(widget->geometry(),
-                     QRect(px(d.left), px(d.top), px(d.width), px(d.height)));
+            QCOMPARE(widget->geometry(), QRect(px(d.left), px(d.top), px(d.width), px(d.height)));
         }
         QCOMPARE(window->size(), QSize(717, 541));
         // Resizing moves nothing.
@@ -242,10 +243,9 @@ private Q_SLOTS:
 
     void tabOrderFollowsTheDesign() {
         const QStringList expected = {
-            "Text1",      "txtAusgabe", "Command2",   "txtHilfe",   "txtGrenze",
-            "Command3",   "VScroll1",   "txtK1",      "Command4_0", "Command4_1",
-            "txtK2",      "Command5_0", "Command5_1", "Command6",   "Command7",
-            "Command1",
+            "Text1",      "txtAusgabe", "Command2",   "txtHilfe",   "txtGrenze", "Command3",
+            "VScroll1",   "txtK1",      "Command4_0", "Command4_1", "txtK2",     "Command5_0",
+            "Command5_1", "Command6",   "Command7",   "Command1",
         };
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
@@ -280,7 +280,8 @@ private Q_SLOTS:
         QVERIFY(!window->windowIcon().isNull());
         QTest::mouseClick(ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
         QTest::mouseClick(ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
-        QCOMPARE(ui().Command3->accessibleName(), QString("Liste aller Treffer bis n =1000 erstellen"));
+        QCOMPARE(ui().Command3->accessibleName(),
+                 QString("Liste aller Treffer bis n =1000 erstellen"));
     }
 
     void stopClickFromTheEventQueueAbortsASearch() {
