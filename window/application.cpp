@@ -11,7 +11,7 @@ namespace quandrelle {
 void PrepareApplication(QApplication& application) {
     QApplication::setApplicationName(QStringLiteral("quandrelle"));
     QApplication::setApplicationDisplayName(QStringLiteral("Spezielle Quandrelle"));
-    QApplication::setDesktopFileName(QStringLiteral("quandrelle"));
+    QApplication::setDesktopFileName(QStringLiteral("org.quandrelle.Quandrelle"));
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
         QApplication::setStyle(classic);
     }

@@ -4,6 +4,8 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
+#include "tests/support/brute_force.hpp"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -319,6 +321,44 @@ private Q_SLOTS:
         QCOMPARE(count(text, "Suche abgebrochen bei"), 1);
         QCOMPARE(count(text, "Suche beendet"), 1);
         QVERIFY(text.ends_with(" 8388608  Primfaktoren: 2 ' 23 , \r\n\r\nSuche beendet\r\n"));
+    }
+
+    // Hit lines reach the output area in batches; the text must be exactly
+    // what appending each line at once would give, also with other output
+    // (a report clicked during the search) in between.
+    void batchedOutputIsExactlyTheLinesInOrder() {
+        for (int i = 0; i < 5; ++i) {
+            clickUpArrow(ui().VScroll1);
+        }
+        QTest::mouseClick(ui().Command4[1], Qt::LeftButton);
+        QTest::mouseClick(ui().Command5[0], Qt::LeftButton);
+        QTest::mouseClick(ui().Command5[0], Qt::LeftButton);
+        int reportAfter = 0; // the number of hit lines shown when the report was clicked
+        QTimer::singleShot(10, this, [&] {
+            reportAfter = count(output(), "Primfaktoren:");
+            QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        });
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+
+        const auto sigma = quandrelle::testing::DivisorSums(1'000'000);
+        std::string expected = "\r\nSuche gestartet\r\n";
+        int lines = 0;
+        for (std::uint32_t n = 2; n <= 1'000'000; ++n) {
+            if (sigma[n] == n + 1) {
+                if (lines++ == reportAfter) {
+                    expected += kExpected44;
+                }
+                expected += " " + std::to_string(n) + "  Primfaktoren:" +
+                            quandrelle::testing::PrimePowerList(n) + "\r\n";
+            }
+        }
+        expected += "\r\nSuche beendet\r\n";
+        QCOMPARE(lines, 78498);
+        QVERIFY(reportAfter > 0 && reportAfter < lines);
+        QVERIFY(output() == expected);
+        // The view followed the end of the text.
+        QScrollBar* bar = ui().txtAusgabe->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void exitAndCloseEndASearchAtOnce_data() {
