@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages are missing, builds, and then
-#   ./build.sh open   opens the window,
-#   ./build.sh test   runs every test and check.
+#   ./build.sh open   opens the window;
+#   ./build.sh test   runs every test and check: the tests in an optimised
+#                     build and under AddressSanitizer + UBSan, the formatting,
+#                     clang-tidy, cppcheck, the fuzzers and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-open}
+case "$mode" in
+open | test) ;;
+*)
+    echo "usage: $0 open|test" >&2
+    exit 2
+    ;;
+esac
 
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation fonts-dejavu-core)
 if [ "$mode" = test ]; then
-    packages+=(libgtest-dev)
+    packages+=(libgtest-dev clang clang-tidy clang-format cppcheck libclang-rt-14-dev
+        desktop-file-utils appstream dpkg-dev)
 fi
-
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
@@ -26,20 +35,50 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUANDRELLE_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)"
-cmake --build build/release --parallel "$jobs"
+step() { printf '\n==== %s\n' "$*"; }
 
-case "$mode" in
-open)
+if [ "$mode" = open ]; then
+    cmake --preset release -DQUANDRELLE_TESTS=OFF -DQUANDRELLE_BENCH=OFF
+    cmake --build --preset release --parallel "$jobs"
     exec build/release/window/quandrelle
-    ;;
-test)
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build/release --output-on-failure \
-        --parallel "$jobs"
-    ;;
-*)
-    echo "usage: $0 open|test" >&2
-    exit 2
-    ;;
-esac
+fi
+
+sources() {
+    find arithmetic commands window packaging bench tests fuzz -name '*.cpp' -o -name '*.hpp' | sort
+}
+
+step "Formatting (clang-format)"
+sources | xargs clang-format --dry-run --Werror
+
+step "Optimised build and tests"
+cmake --preset release -DQUANDRELLE_TESTS=ON -DQUANDRELLE_BENCH=ON
+cmake --build --preset release --parallel "$jobs"
+ctest --preset release --parallel "$jobs"
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+cmake --preset asan
+cmake --build --preset asan --parallel "$jobs"
+ctest --preset asan --parallel "$jobs"
+
+step "clang-tidy"
+find arithmetic commands window packaging bench -name '*.cpp' | sort |
+    xargs -P "$jobs" -n 1 clang-tidy -p build/release --quiet \
+        --extra-arg=-Wno-unknown-warning-option
+
+step "cppcheck"
+cppcheck --quiet --enable=warning,performance,portability,style --std=c++20 --language=c++ \
+    --inline-suppr --error-exitcode=1 -I . --suppress=missingIncludeSystem -j "$jobs" \
+    arithmetic commands window packaging bench
+
+step "Debian package"
+(cd build/release && cpack -G DEB)
+contents=$(dpkg-deb -c build/release/quandrelle_*.deb)
+for file in usr/bin/quandrelle usr/share/applications/org.quandrelle.Quandrelle.desktop \
+    usr/share/metainfo/org.quandrelle.Quandrelle.metainfo.xml \
+    usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/org.quandrelle.Quandrelle.png; do
+    grep -q "\./$file\$" <<<"$contents" || { echo "missing from the package: $file" >&2; exit 1; }
+done
+dpkg-deb -f build/release/quandrelle_*.deb Depends | grep -q libqt6widgets6
+echo "package complete: $(basename build/release/quandrelle_*.deb)"
+
+printf '\nAll checks passed.\n'

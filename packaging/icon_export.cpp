@@ -24,8 +24,8 @@ int main(int argc, char* argv[]) {
         int pixels;
         const QImage& art;
     };
-    const Size sizes[] = {{16, small}, {32, large}, {48, small}, {64, large},
-                          {128, large}, {256, large}};
+    const Size sizes[] = {{16, small}, {32, large},  {48, small},
+                          {64, large}, {128, large}, {256, large}};
     for (const Size& size : sizes) {
         const QString folder =
             QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[3])).arg(size.pixels);

@@ -25,7 +25,7 @@ constexpr std::chrono::microseconds kPumpInterval{1000};
 // within a few milliseconds (about 4 µs a line), so that the window never
 // waits long for it.
 constexpr std::chrono::milliseconds kOutputInterval{15};
-constexpr std::size_t kLargestBatch = 48 * 1024;
+constexpr std::size_t kLargestBatch = std::size_t{48} * 1024;
 
 } // namespace
 

@@ -348,8 +348,8 @@ private Q_SLOTS:
                 if (lines++ == reportAfter) {
                     expected += kExpected44;
                 }
-                expected += " " + std::to_string(n) + "  Primfaktoren:" +
-                            quandrelle::testing::PrimePowerList(n) + "\r\n";
+                expected += " " + std::to_string(n) +
+                            "  Primfaktoren:" + quandrelle::testing::PrimePowerList(n) + "\r\n";
             }
         }
         expected += "\r\nSuche beendet\r\n";
