@@ -70,6 +70,21 @@ cppcheck --quiet --enable=warning,performance,portability,style --std=c++20 --la
     --inline-suppr --error-exitcode=1 -I . --suppress=missingIncludeSystem -j "$jobs" \
     arithmetic commands window packaging bench
 
+step "Fuzzing, ${QUANDRELLE_FUZZ_SECONDS:-30} s a target"
+cmake --preset fuzz
+cmake --build --preset fuzz --parallel "$jobs"
+for target in parse_leading_number format_round_trip single_number_report; do
+    corpus=$(mktemp -d)
+    if ! build/fuzz/fuzz/fuzz_"$target" -max_total_time="${QUANDRELLE_FUZZ_SECONDS:-30}" \
+        -print_final_stats=1 "$corpus" fuzz/corpus/"$target" >"$corpus.log" 2>&1; then
+        tail -40 "$corpus.log" >&2
+        echo "fuzzing $target found a failure; the input is saved as crash-* here" >&2
+        exit 1
+    fi
+    echo "$target: $(grep -o 'number_of_executed_units: [0-9]*' "$corpus.log" | cut -d' ' -f2) inputs, no failure"
+    rm -rf "$corpus" "$corpus.log"
+done
+
 step "Debian package"
 (cd build/release && cpack -G DEB)
 contents=$(dpkg-deb -c build/release/quandrelle_*.deb)

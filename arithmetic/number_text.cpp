@@ -38,9 +38,9 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Decimal exponents beyond this many are far outside the double range whatever
-// the mantissa, so the count saturates there instead of overflowing.
-constexpr long long kExponentCap = 1'000'000;
+// An exponent beyond 10^15 is outside the double range for any mantissa a text
+// can hold, so the exponent saturates there instead of overflowing.
+constexpr long long kExponentCap = 1'000'000'000'000'000;
 
 } // namespace
 

@@ -48,6 +48,7 @@ public:
     Form1();
 
     [[nodiscard]] const Form1Controls& controls() const { return ui_; }
+    [[nodiscard]] int searchDepth() const { return commands_.searchDepth(); }
 
     [[nodiscard]] std::string Text(Control box) const override;
     void SetText(Control box, std::string_view text) override;

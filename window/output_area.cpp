@@ -32,6 +32,11 @@ QString toDocumentText(std::string_view text) {
 
 OutputArea::OutputArea(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Lines wrap at word boundaries only. Qt's default also breaks words
+    // longer than a line, and its search for the break makes a pasted
+    // megabyte without a blank freeze the window for minutes; the program
+    // itself never writes a word longer than a line.
+    setWordWrapMode(QTextOption::WordWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);

@@ -269,6 +269,18 @@ private Q_SLOTS:
         QCOMPARE(copied->text(), QString::fromUtf8(kExpected44).replace("\r\n", "\n"));
     }
 
+    // A megabyte without a blank, pasted into the output area, once took Qt's
+    // line breaking minutes; ctest's time limit for this test catches a relapse.
+    void pastingAMegabyteWithoutBlanksIntoTheOutput() {
+        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('9')));
+        ui().txtAusgabe->setFocus();
+        QTest::keyClick(ui().txtAusgabe, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(10);
+        QCOMPARE(output().size(), std::size_t{1} << 20);
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QVERIFY(output().ends_with(kExpected44));
+    }
+
     void picturesAndAccessibleNames() {
         for (QPushButton* button : {ui().Command1, ui().Command3, ui().Command6, ui().Command7}) {
             QVERIFY(!button->icon().isNull());

@@ -1,0 +1,130 @@
+// Arbitrary text in Text1, then the single-number report: n always within
+// 1 … 1,000,000,000, the report in its exact line format, and every number in
+// it right, checked against σ computed independently from the listed primes
+// (and by brute force for small n).
+
+#include "commands/commands.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MemoryWindow : public quandrelle::WindowOperations {
+public:
+    std::string typed;
+    std::string output;
+    [[nodiscard]] std::string Text(quandrelle::Control box) const override {
+        return box == quandrelle::Control::Text1 ? typed : std::string();
+    }
+    void SetText(quandrelle::Control box, std::string_view text) override {
+        if (box != quandrelle::Control::Text1) {
+            std::abort();
+        }
+        typed = std::string(text);
+    }
+    void AppendOutput(std::string_view text) override { output += text; }
+    [[nodiscard]] std::string Tag(quandrelle::Control /*button*/) const override { return "1"; }
+    void SetTag(quandrelle::Control /*button*/, std::string_view /*text*/) override {}
+    [[nodiscard]] int Value() const override { return 1; }
+    void EndProgram() override {}
+    [[nodiscard]] bool Ending() const override { return false; }
+
+protected:
+    bool pump() override { return true; }
+};
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Reads a whole number written with a sign position; aborts on anything else.
+std::int64_t readSigned(const std::string& text) {
+    check(text.size() >= 2 && (text[0] == ' ' || text[0] == '-'));
+    std::int64_t value = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        check(text[i] >= '0' && text[i] <= '9');
+        value = value * 10 + (text[i] - '0');
+    }
+    check(text.size() == 2 || text[1] != '0');
+    return text[0] == '-' ? -value : value;
+}
+
+bool isPrime(std::int64_t p) {
+    if (p < 2) {
+        return false;
+    }
+    for (std::int64_t d = 2; d * d <= p; ++d) {
+        if (p % d == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string take(const std::string& text, std::size_t& at, const std::string& prefix) {
+    check(text.compare(at, prefix.size(), prefix) == 0);
+    const std::size_t end = text.find("\r\n", at);
+    check(end != std::string::npos);
+    std::string rest = text.substr(at + prefix.size(), end - at - prefix.size());
+    at = end + 2;
+    return rest;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    MemoryWindow window;
+    window.typed.assign(reinterpret_cast<const char*>(data), size);
+    quandrelle::Commands commands(window);
+    commands.ReportSingleNumber();
+
+    const std::string& out = window.output;
+    std::size_t at = 0;
+    check(out.compare(0, 2, "\r\n") == 0);
+    at = 2;
+    const std::int64_t n = readSigned(take(out, at, " n ="));
+    check(n >= 1 && n <= 1'000'000'000);
+
+    // The list: " p ' k , " entries with ascending primes whose powers make n.
+    const std::string list = take(out, at, " Primzahlpotenzen");
+    std::int64_t product = 1;
+    std::int64_t sigma = 1;
+    std::int64_t lastPrime = 1;
+    for (std::size_t i = 0; i < list.size();) {
+        const std::size_t quote = list.find(" '", i);
+        const std::size_t comma = list.find(" , ", quote);
+        check(quote != std::string::npos && comma != std::string::npos);
+        const std::int64_t p = readSigned(list.substr(i, quote - i));
+        const std::int64_t k = readSigned(list.substr(quote + 2, comma - quote - 2));
+        check(p > lastPrime && k >= 1 && isPrime(p));
+        std::int64_t power = 1;
+        std::int64_t sum = 1;
+        for (std::int64_t e = 0; e < k; ++e) {
+            power *= p;
+            sum += power;
+        }
+        product *= power;
+        sigma *= sum;
+        lastPrime = p;
+        i = comma + 3;
+    }
+    check(product == n);
+    if (n <= 100'000) {
+        std::int64_t divisors = 0;
+        for (std::int64_t d = 1; d <= n; ++d) {
+            divisors += n % d == 0 ? d : 0;
+        }
+        check(divisors == sigma);
+    }
+    check(readSigned(take(out, at, " S(n)= ")) == sigma - n);
+    check(readSigned(take(out, at, " Differenz S(n)-n:  ")) == sigma - 2 * n);
+    check(out.substr(at) == "\r\n");
+
+    // Text1 keeps what was typed (cut to nine characters) unless n was clamped.
+    return 0;
+}

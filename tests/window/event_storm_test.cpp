@@ -1,0 +1,466 @@
+// A long seeded storm of random real input on the real window: clicks on
+// every button (searches nested up to and past their bound, STOP clicks),
+// typed and pasted text of every kind, scroll-bar arrows, wheel and keys,
+// mouse moves. Throughout, the program must live, keep its boxes well formed,
+// and write only its own line forms with every number right.
+//
+//   QUANDRELLE_STORM_SEED=<n> replays a storm; the seed is printed first.
+
+#include "arithmetic/number_text.hpp"
+#include "window/application.hpp"
+#include "window/form1.hpp"
+#include "window/output_area.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <cmath>
+#include <random>
+#include <set>
+
+using quandrelle::Control;
+using quandrelle::Form1;
+using quandrelle::ParseLeadingNumber;
+
+namespace {
+
+// The window with a record of every piece the program appends, and the
+// coefficients that applied when it did.
+class RecordingForm : public Form1 {
+public:
+    struct Piece {
+        std::string text;
+        double k1;
+        double k2;
+    };
+    std::vector<Piece> appended;
+
+    RecordingForm() {
+        const auto readCoefficients = [this] {
+            k1_ = ParseLeadingNumber(controls().txtK1->text().toStdString());
+            k2_ = ParseLeadingNumber(controls().txtK2->text().toStdString());
+        };
+        connect(controls().txtK1, &QLineEdit::textChanged, this, readCoefficients);
+        connect(controls().txtK2, &QLineEdit::textChanged, this, readCoefficients);
+        readCoefficients();
+    }
+    void AppendOutput(std::string_view text) override {
+        appended.push_back({std::string(text), k1_, k2_});
+        Form1::AppendOutput(text);
+    }
+
+private:
+    double k1_ = 0;
+    double k2_ = 0;
+};
+
+// Every prime below 10^7 (hit lines), trial division above (reports).
+class Primes {
+public:
+    Primes() : composite_(kBound, false) {
+        for (std::size_t p = 2; p * p < kBound; ++p) {
+            if (!composite_[p]) {
+                for (std::size_t m = p * p; m < kBound; m += p) {
+                    composite_[m] = true;
+                }
+            }
+        }
+    }
+    [[nodiscard]] bool isPrime(std::int64_t p) const {
+        if (p < 2) {
+            return false;
+        }
+        if (p < static_cast<std::int64_t>(kBound)) {
+            return !composite_[static_cast<std::size_t>(p)];
+        }
+        for (std::int64_t d = 2; d * d <= p; ++d) {
+            if (p % d == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBound = 10'000'001;
+    std::vector<bool> composite_;
+};
+
+// A whole number written with its sign position, or nothing.
+std::optional<std::int64_t> readSigned(std::string_view text) {
+    if (text.size() < 2 || (text[0] != ' ' && text[0] != '-') || text.size() > 13 ||
+        (text.size() > 2 && text[1] == '0')) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char c : text.substr(1)) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return text[0] == '-' ? -value : value;
+}
+
+struct Factored {
+    std::int64_t product = 1;
+    std::int64_t sigma = 1;
+};
+
+// A prime-power list " p ' k ,  q ' j , " with ascending primes.
+std::optional<Factored> readList(std::string_view list, const Primes& primes) {
+    Factored f;
+    std::int64_t last = 1;
+    while (!list.empty()) {
+        const auto quote = list.find(" '");
+        const auto comma = list.find(" , ");
+        if (quote == std::string_view::npos || comma == std::string_view::npos || comma < quote) {
+            return std::nullopt;
+        }
+        const auto p = readSigned(list.substr(0, quote));
+        const auto k = readSigned(list.substr(quote + 2, comma - quote - 2));
+        if (!p || !k || *p <= last || *k < 1 || !primes.isPrime(*p)) {
+            return std::nullopt;
+        }
+        std::int64_t power = 1;
+        std::int64_t sum = 1;
+        for (std::int64_t e = 0; e < *k; ++e) {
+            power *= *p;
+            sum += power;
+        }
+        f.product *= power;
+        f.sigma *= sum;
+        last = *p;
+        list.remove_prefix(comma + 3);
+    }
+    return f;
+}
+
+// Checks every appended piece; returns what is wrong, or nothing.
+QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Primes& primes) {
+    const auto wrong = [](std::size_t i, const std::string& text) {
+        return QStringLiteral("piece %1 is not a line of the program: \"%2\"")
+            .arg(i)
+            .arg(QString::fromStdString(text.substr(0, 200)));
+    };
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string& t = pieces[i].text;
+        if (t == "\r\nSuche gestartet\r\n" || t == "\r\nSuche beendet\r\n") {
+            continue;
+        }
+        const std::string abort = "\r\nSuche abgebrochen bei";
+        if (t.starts_with(abort) && t.ends_with("\r\n")) {
+            const auto n =
+                readSigned(std::string_view(t).substr(abort.size(), t.size() - abort.size() - 2));
+            if (!n || *n < 2 || *n > 10'000'000) {
+                return wrong(i, t);
+            }
+            continue;
+        }
+        if (t == "\r\n") { // a report: four more pieces
+            if (i + 4 >= pieces.size()) {
+                return wrong(i, t);
+            }
+            const std::string& nLine = pieces[i + 1].text;
+            const std::string& listLine = pieces[i + 2].text;
+            const std::string& sLine = pieces[i + 3].text;
+            const std::string& dLine = pieces[i + 4].text;
+            if (!nLine.starts_with(" n =") || !listLine.starts_with(" Primzahlpotenzen") ||
+                !sLine.starts_with(" S(n)= ") || !dLine.starts_with(" Differenz S(n)-n:  ") ||
+                !nLine.ends_with("\r\n") || !listLine.ends_with("\r\n") ||
+                !sLine.ends_with("\r\n") || !dLine.ends_with("\r\n\r\n")) {
+                return wrong(i + 1, nLine + listLine + sLine + dLine);
+            }
+            const auto n = readSigned(std::string_view(nLine).substr(4, nLine.size() - 6));
+            const auto f =
+                readList(std::string_view(listLine).substr(17, listLine.size() - 19), primes);
+            const auto s = readSigned(std::string_view(sLine).substr(7, sLine.size() - 9));
+            const auto d = readSigned(std::string_view(dLine).substr(20, dLine.size() - 24));
+            if (!n || *n < 1 || *n > 1'000'000'000 || !f || f->product != *n || !s ||
+                *s != f->sigma - *n || !d || *d != f->sigma - 2 * *n) {
+                return wrong(i + 1, nLine + listLine + sLine + dLine);
+            }
+            i += 4;
+            continue;
+        }
+        const auto marker = t.find("  Primfaktoren:");
+        if (marker == std::string::npos || !t.ends_with("\r\n")) {
+            return wrong(i, t);
+        }
+        const auto n = readSigned(std::string_view(t).substr(0, marker));
+        const auto f =
+            readList(std::string_view(t).substr(marker + 15, t.size() - marker - 17), primes);
+        if (!n || *n < 2 || *n > 10'000'000 || !f || f->product != *n) {
+            return wrong(i, t);
+        }
+        const double nn = static_cast<double>(*n);
+        if (static_cast<double>(f->sigma - *n) != pieces[i].k1 * nn + pieces[i].k2) {
+            return wrong(i, t) + QStringLiteral(" (not a hit for k1 = %1, k2 = %2)")
+                                     .arg(pieces[i].k1)
+                                     .arg(pieces[i].k2);
+        }
+    }
+    return {};
+}
+
+// Types text key by key, any character (QTest's own typing knows only ASCII):
+// a key event per character, a surrogate pair in one event.
+void typeText(QWidget* widget, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length - 1;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, character);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+const std::vector<QString>& typedTexts() {
+    static const std::vector<QString> texts = {
+        "",
+        "0",
+        "44",
+        "28",
+        "-5",
+        "1e308",
+        "-1e308",
+        "1e309",
+        "nan",
+        "inf",
+        "&H10",
+        "12,5",
+        "100.000.000",
+        "1 000",
+        "0.5",
+        "-1,5",
+        ".",
+        "-",
+        "+",
+        "9e9",
+        "-3e9",
+        "1D3",
+        "ÄÖÜß",
+        "€",
+        "😀",
+        "१२३",
+        QString(400, '7'),
+        "0x1F",
+        "  \t  ",
+        "1e-400",
+        "999999937",
+        "735134400",
+        " 1000000000",
+        "2147483648",
+        "-2147483649",
+    };
+    return texts;
+}
+
+} // namespace
+
+class EventStormTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void randomInputNeverBreaksTheWindow() {
+        const QByteArray seedText = qgetenv("QUANDRELLE_STORM_SEED");
+        const unsigned seed = seedText.isEmpty() ? std::random_device{}() : seedText.toUInt();
+        qInfo("storm seed: %u (replay with QUANDRELLE_STORM_SEED=%u)", seed, seed);
+        std::mt19937 random(seed);
+        const auto chance = [&](int percent) {
+            return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+        };
+        const auto pick = [&](std::size_t count) {
+            return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+        };
+
+        const Primes primes;
+        RecordingForm window;
+        window.show();
+        const auto& ui = window.controls();
+        const std::vector<QPushButton*> buttons = {
+            ui.Command1,    ui.Command2,    ui.Command3,    ui.Command3, ui.Command4[0],
+            ui.Command4[1], ui.Command5[0], ui.Command5[1], ui.Command6, ui.Command6,
+        };
+        const std::vector<QWidget*> hoverable = {
+            static_cast<QWidget*>(ui.Command1),
+            ui.Command2,
+            ui.Command3,
+            ui.Command4[0],
+            ui.Command4[1],
+            ui.Command5[0],
+            ui.Command5[1],
+            ui.Command6,
+            ui.Command7,
+            ui.Label2,
+            ui.Label3,
+            ui.Label4,
+            ui.Text1,
+            ui.txtAusgabe->viewport(),
+            ui.txtGrenze,
+            ui.txtK1,
+            ui.txtK2,
+            ui.txtHilfe,
+            ui.VScroll1,
+        };
+        const std::vector<QWidget*> typable = {ui.Text1, ui.txtK2, ui.txtAusgabe, ui.txtHilfe};
+        const std::set<QString> limits = {"10",     "100",     "1000",    "10000",
+                                          "100000", "1000000", "10000000"};
+
+        constexpr int kActions = 1500;
+        int actions = 0;
+        bool stopWhileIdle = false; // a STOP click that no search has seen yet
+        int deepest = 0;
+        int burst = 0; // search clicks still to come in a row
+        QString failure;
+        const auto fail = [&](const QString& what) {
+            if (failure.isEmpty()) {
+                failure = QStringLiteral("seed %1, action %2: %3").arg(seed).arg(actions).arg(what);
+            }
+        };
+
+        const auto checkBoxes = [&] {
+            const double k1 = ParseLeadingNumber(ui.txtK1->text().toStdString());
+            if (k1 < 0 || std::floor(k1) != k1) {
+                fail("txtK1 is " + ui.txtK1->text());
+            }
+            if (!limits.contains(ui.txtGrenze->text())) {
+                fail("txtGrenze is " + ui.txtGrenze->text());
+            }
+            if (window.searchDepth() == 0) {
+                const std::string expected = stopWhileIdle ? "0" : "1";
+                if (window.Tag(Control::Command6) != expected) {
+                    fail(QStringLiteral("abort flag %1 while idle")
+                             .arg(QString::fromStdString(window.Tag(Control::Command6))));
+                }
+            }
+        };
+
+        // A click, and what it means for the abort flag: a STOP click while
+        // idle waits for the next search, which is the one started from idle.
+        const auto click = [&](QPushButton* button) {
+            const bool idle = window.searchDepth() == 0;
+            if (button == ui.Command6 && idle) {
+                stopWhileIdle = true;
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (button == ui.Command3 && idle) {
+                stopWhileIdle = false;
+            }
+        };
+        // Searches up to 10^6 keep a storm within a minute; the window tests
+        // and the benchmark cover 10^7.
+        const auto keepLimitModest = [&] {
+            while (window.Value() > 6) {
+                QTest::mouseClick(ui.VScroll1, Qt::LeftButton, {},
+                                  QPoint(ui.VScroll1->width() / 2, ui.VScroll1->height() - 4));
+            }
+        };
+
+        const auto act = [&] {
+            const int kind = std::uniform_int_distribution<int>(0, 99)(random);
+            if (kind < 35) {
+                click(buttons[pick(buttons.size())]);
+            } else if (kind < 55) {
+                QWidget* target = hoverable[pick(hoverable.size())];
+                const auto at = [&](int extent) {
+                    return static_cast<int>(pick(static_cast<std::size_t>(std::max(1, extent))));
+                };
+                QTest::mouseMove(target, QPoint(at(target->width()), at(target->height())));
+            } else if (kind < 68) {
+                QWidget* box = typable[pick(typable.size())];
+                if (chance(50)) {
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(box, Qt::Key_Backspace);
+                }
+                typeText(box, typedTexts()[pick(typedTexts().size())]);
+            } else if (kind < 76) {
+                QWidget* box = typable[pick(typable.size())];
+                QString text = typedTexts()[pick(typedTexts().size())];
+                if (chance(3)) {
+                    text = QString(1 << 20, QLatin1Char(chance(50) ? '9' : 'x')); // a megabyte
+                }
+                QApplication::clipboard()->setText(text);
+                box->setFocus();
+                if (chance(50)) {
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                }
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else if (kind < 90) {
+                const int y = chance(55) ? 3 : ui.VScroll1->height() - 4;
+                QTest::mouseClick(ui.VScroll1, Qt::LeftButton, {},
+                                  QPoint(ui.VScroll1->width() / 2, y));
+            } else if (kind < 95) {
+                const QPoint at(ui.VScroll1->width() / 2, ui.VScroll1->height() / 2);
+                QWheelEvent wheel(at, ui.VScroll1->mapToGlobal(at), QPoint(),
+                                  QPoint(0, chance(50) ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(ui.VScroll1, &wheel);
+            } else {
+                const Qt::Key keys[] = {Qt::Key_Up,       Qt::Key_Down, Qt::Key_PageUp,
+                                        Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+                ui.VScroll1->setFocus();
+                QTest::keyClick(ui.VScroll1, keys[pick(std::size(keys))]);
+            }
+        };
+
+        // Each tick of the driver posts one step. A timer does not fire again
+        // while its own handler runs, so the steps go through the event queue:
+        // a step that starts a search returns only when the search ends, and
+        // the steps posted meanwhile run inside that search's event pump.
+        QTimer driver;
+        driver.setInterval(1);
+        const auto step = [&] {
+            if (window.Ending()) {
+                fail("the program ended");
+                return;
+            }
+            deepest = std::max(deepest, window.searchDepth());
+            if (actions < kActions) {
+                ++actions;
+                if (burst > 0) {
+                    --burst; // each click lands in the pump of the search before it
+                    click(ui.Command3);
+                } else if (chance(1)) {
+                    burst = quandrelle::Commands::kMaxSearchDepth + 4;
+                } else {
+                    act();
+                    keepLimitModest();
+                }
+            } else if (window.searchDepth() > 0) {
+                click(ui.Command6); // wind down
+            }
+            checkBoxes();
+        };
+        connect(&driver, &QTimer::timeout, this,
+                [&] { QMetaObject::invokeMethod(this, step, Qt::QueuedConnection); });
+        driver.start();
+        QTRY_VERIFY_WITH_TIMEOUT(actions >= kActions && window.searchDepth() == 0, 300000);
+        driver.stop();
+        checkBoxes();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString wrongLine = checkOutput(window.appended, primes);
+        QVERIFY2(wrongLine.isEmpty(),
+                 qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(wrongLine)));
+        qInfo("%zu pieces of output checked, searches nested %d deep", window.appended.size(),
+              deepest);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    quandrelle::PrepareApplication(application);
+    EventStormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "event_storm_test.moc"
