@@ -31,21 +31,6 @@ template <typename Word> Word inverseModulo2ToBits(Word odd) {
     return inverse;
 }
 
-// x ↦ x / divisor · factor for multiples x of divisor, without a division:
-// shifting out the divisor's power of two is exact, and the odd part is
-// divided out by multiplying with its inverse modulo 2^64.
-class ExactQuotient {
-public:
-    ExactQuotient(std::uint64_t divisor, std::uint64_t factor)
-        : shift_(std::countr_zero(divisor)),
-          multiplier_(inverseModulo2ToBits(divisor >> shift_) * factor) {}
-    std::uint64_t operator()(std::uint64_t x) const { return (x >> shift_) * multiplier_; }
-
-private:
-    int shift_;
-    std::uint64_t multiplier_;
-};
-
 } // namespace
 
 DivisorSumSieve::DivisorSumSieve(std::uint32_t limit) : limit_(limit), entries_(kBlockSize) {
@@ -56,20 +41,33 @@ DivisorSumSieve::DivisorSumSieve(std::uint32_t limit) : limit_(limit), entries_(
         if (composite[p]) {
             continue;
         }
-        primes_.push_back({p, inverseModulo2ToBits(p)});
         for (std::uint32_t m = p * p; m <= root; m += 2 * p) {
             composite[m] = true;
+        }
+        // σ(p^(k−1)) = sumBefore becomes σ(p^k) = sum: shifting out the
+        // power of two of sumBefore is exact, and its odd part is divided
+        // out by multiplying with its inverse modulo 2^64.
+        const std::uint32_t inverse = inverseModulo2ToBits(p);
+        std::uint64_t sumBefore = 1;
+        for (std::uint64_t power = p; power <= limit; power *= p) {
+            const std::uint64_t sum = sumBefore + power;
+            const int shift = std::countr_zero(sumBefore);
+            walks_.push_back({p, static_cast<std::uint32_t>(power), inverse, 0, shift,
+                              inverseModulo2ToBits(sumBefore >> shift) * sum});
+            sumBefore = sum;
         }
     }
 }
 
-std::uint32_t DivisorSumSieve::firstMultipleIndex(std::uint32_t step) const {
-    const std::uint32_t past = blockStart_ % step;
-    return past == 0 ? 0 : step - past;
-}
-
 void DivisorSumSieve::sieveBlock(std::uint32_t start) {
     assert(start >= 1 && start <= limit_);
+    // Blocks usually follow each other, and each walk goes on where it
+    // stopped; after a jump, every walk finds its first multiple anew.
+    if (start != blockEnd_) {
+        for (Walk& walk : walks_) {
+            walk.next = (start + walk.step - 1) / walk.step * walk.step;
+        }
+    }
     blockStart_ = start;
     blockEnd_ = start + std::min(kBlockSize, limit_ - start + 1);
     const std::uint32_t count = blockEnd_ - blockStart_;
@@ -81,32 +79,32 @@ void DivisorSumSieve::sieveBlock(std::uint32_t start) {
         entries_[i].cofactor = n >> twos;
         entries_[i].sigma = (std::uint64_t{2} << twos) - 1;
     }
-    // Each prime walks its multiples, then those of its square, cube, …: the
-    // multiples of p get 1 + p into σ; at each higher power the sum so far
-    // is exchanged for the next one by an exact division and a product. No
-    // step depends on a comparison, so nothing waits on a mispredicted branch.
+    // No step of a walk depends on a comparison, so nothing waits on a
+    // mispredicted branch; a number has a higher power of p exactly when a
+    // later walk of p visits it.
+    // A prime above √last divides a number of this block at most once, and
+    // then is its cofactor: the last step below finds it without a walk.
     const std::uint32_t last = blockEnd_ - 1;
-    for (const OddPrime& p : primes_) {
-        if (static_cast<std::uint64_t>(p.prime) * p.prime > last) {
-            break;
+    for (Walk& walk : walks_) {
+        if (std::uint64_t{walk.prime} * walk.prime > last) {
+            break; // the walks of all larger primes follow
         }
-        for (std::uint32_t i = firstMultipleIndex(p.prime); i < count; i += p.prime) {
-            entries_[i].cofactor *= p.inverse;
-            entries_[i].sigma *= p.prime + 1;
+        if (walk.next < start) { // the walk did not run in the blocks before
+            walk.next = (start + walk.step - 1) / walk.step * walk.step;
         }
-        std::uint64_t power = std::uint64_t{p.prime} * p.prime;
-        std::uint64_t sumBefore = p.prime + 1;
-        while (power <= last) {
-            const std::uint64_t sum = sumBefore + power;
-            const ExactQuotient next(sumBefore, sum);
-            const auto step = static_cast<std::uint32_t>(power);
-            for (std::uint32_t i = firstMultipleIndex(step); i < count; i += step) {
-                entries_[i].cofactor *= p.inverse;
-                entries_[i].sigma = next(entries_[i].sigma);
+        std::uint32_t i = walk.next - start;
+        if (walk.shift == 0) { // mostly the prime itself, most of the work: σ times 1 + p
+            for (; i < count; i += walk.step) {
+                entries_[i].cofactor *= walk.inverse;
+                entries_[i].sigma *= walk.multiplier;
             }
-            sumBefore = sum;
-            power *= p.prime;
+        } else {
+            for (; i < count; i += walk.step) {
+                entries_[i].cofactor *= walk.inverse;
+                entries_[i].sigma = (entries_[i].sigma >> walk.shift) * walk.multiplier;
+            }
         }
+        walk.next = start + i;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (entries_[i].cofactor > 1) {

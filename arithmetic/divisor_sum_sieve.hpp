@@ -40,14 +40,20 @@ public:
 
 private:
     void sieveBlock(std::uint32_t start);
-    [[nodiscard]] std::uint32_t firstMultipleIndex(std::uint32_t step) const;
 
-    struct OddPrime {
-        std::uint32_t prime;
-        std::uint32_t inverse; // prime · inverse ≡ 1 (mod 2^32): exact division is a product
+    // The multiples of one odd prime power p^k: each gets p divided out of its
+    // cofactor, and its σ so far, which holds 1 + p + … + p^(k−1), has that
+    // sum exchanged for 1 + p + … + p^k (for k = 1: multiplied by 1 + p).
+    struct Walk {
+        std::uint32_t prime;   // p
+        std::uint32_t step;    // p^k
+        std::uint32_t inverse; // p · inverse ≡ 1 (mod 2^32): dividing by p is a product
+        std::uint32_t next;    // the next multiple of step still to visit
+        int shift;             // σ ↦ (σ >> shift) · multiplier is the exchange
+        std::uint64_t multiplier;
     };
     std::uint32_t limit_;
-    std::vector<OddPrime> primes_;
+    std::vector<Walk> walks_; // each prime's powers in ascending order
     // σ so far and the cofactor not yet divided out, side by side: a prime
     // that walks its multiples touches one cache line per number.
     struct Entry {

@@ -6,6 +6,7 @@
 //   build/release/bench/search_benchmark            (offscreen by default)
 
 #include "arithmetic/divisor_sum.hpp"
+#include "arithmetic/number_text.hpp"
 #include "window/application.hpp"
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
@@ -79,8 +80,9 @@ SearchRun runSearch(Form1& window) {
     return {static_cast<double>(end) / 1e9, static_cast<double>(longest) / 1e6, hits};
 }
 
-// σ(n) by trial division for every n, as the search did before the sieve.
-double plainTrialDivisionSeconds(std::size_t& hits) {
+// σ(n) by trial division for every n, as the search did before the sieve;
+// collects the hit lines it would write.
+double plainTrialDivisionSeconds(std::string& hitLines) {
     QElapsedTimer clock;
     clock.start();
     quandrelle::Factorization fields;
@@ -88,7 +90,8 @@ double plainTrialDivisionSeconds(std::size_t& hits) {
         std::int32_t scratch = n;
         fields.FactorizeAndSum(scratch);
         if (static_cast<double>(fields.DivisorSum - n) == 1.0 * n - 1.0) {
-            ++hits;
+            hitLines +=
+                quandrelle::FormatSigned(n) + "  Primfaktoren:" + fields.FactorText + "\r\n";
         }
     }
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -130,10 +133,13 @@ int main(int argc, char* argv[]) {
                 "window unanswered at most %.1f ms\n",
                 fast.seconds, fast.hits, fast.longestGapMs);
 
-    std::size_t plainHits = 0;
-    const double plain = plainTrialDivisionSeconds(plainHits);
-    std::printf("   plain trial division, arithmetic only: %.3f s (%zu hits)  -> %.0fx faster\n",
-                plain, plainHits, plain / fast.seconds);
+    std::string plainLines;
+    const double plain = plainTrialDivisionSeconds(plainLines);
+    const bool same = powers.Text(Control::txtAusgabe) ==
+                      "\r\nSuche gestartet\r\n" + plainLines + "\r\nSuche beendet\r\n";
+    std::printf("   plain trial division, arithmetic only: %.3f s  -> %.0fx faster; "
+                "the same output: %s\n",
+                plain, plain / fast.seconds, same ? "yes" : "NO");
     const double pari = pariSeconds();
     if (pari < 0) {
         std::printf("   PARI/GP: gp not installed (apt-get install pari-gp), comparison skipped\n");
@@ -150,7 +156,8 @@ int main(int argc, char* argv[]) {
     QTest::mouseClick(primes.controls().Command5[0], Qt::LeftButton);
     const long before = peakResidentMegabytes();
     const SearchRun primeRun = runSearch(primes);
-    std::printf("\n2. primes (k1 = 0, k2 = 1): %.3f s click to 'Suche beendet', %zu hit lines, "
+    std::printf("\n2. primes (k1 = 0, k2 = 1): %.3f s click to 'Suche beendet', %zu hit lines "
+                "(pi(10^7) = 664579), "
                 "window unanswered at most %.1f ms, peak resident memory %ld MB (%ld MB before)\n",
                 primeRun.seconds, primeRun.hits, primeRun.longestGapMs, peakResidentMegabytes(),
                 before);
