@@ -373,6 +373,22 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // New output follows the end, unless the user has scrolled up to read.
+    void outputStaysWhereTheUserScrolled() {
+        for (int i = 0; i < 5; ++i) {
+            QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        }
+        QScrollBar* bar = ui().txtAusgabe->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setValue(0);
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QCOMPARE(bar->value(), 0);
+        bar->setValue(bar->maximum());
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     void exitAndCloseEndASearchAtOnce_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("exit button") << "exit";
