@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <sys/resource.h> // Linux only: peak resident memory
+#ifdef __linux__
+#include <sys/resource.h> // the one Linux-only call: peak resident memory
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -34,10 +36,15 @@ namespace {
 
 constexpr int kLimit = 10'000'000;
 
+// Peak resident memory in MB, or -1 where it is not measured.
 long peakResidentMegabytes() {
+#ifdef __linux__
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+#else
+    return -1;
+#endif
 }
 
 void toTheTop(const quandrelle::Form1Controls& ui) {
