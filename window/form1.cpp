@@ -67,8 +67,7 @@ QPushButton* Form1::makeButton(const QString& name, Control control, std::int16_
     auto* button = new QPushButton(this);
     button->setObjectName(name);
     button->setAutoDefault(false);
-    button->setMouseTracking(true);
-    button->installEventFilter(this);
+    trackMouse(button, control);
     connect(button, &QPushButton::clicked, this, [this, control, index] {
         dispatch({EventKind::Click, control, index});
     });
@@ -79,9 +78,7 @@ QLineEdit* Form1::makeTextBox(const QString& name, Control control, const QStrin
     auto* box = new QLineEdit(text, this);
     box->setObjectName(name);
     box->setMaxLength(std::numeric_limits<int>::max());
-    box->setMouseTracking(true);
-    box->installEventFilter(this);
-    hoverTargets_.insert(box, control);
+    trackMouse(box, control);
     return box;
 }
 
@@ -99,27 +96,16 @@ void Form1::createControls() {
     }
     ui_.Command2 = makeButton(QStringLiteral("Command2"), Control::Command2);
     ui_.Command7 = makeButton(QStringLiteral("Command7"), Control::Command7);
-    for (const auto& [button, control] : {std::pair{ui_.Command1, Control::Command1},
-                                          {ui_.Command6, Control::Command6},
-                                          {ui_.Command3, Control::Command3},
-                                          {ui_.Command4[0], Control::Command4},
-                                          {ui_.Command4[1], Control::Command4},
-                                          {ui_.Command2, Control::Command2},
-                                          {ui_.Command7, Control::Command7}}) {
-        hoverTargets_.insert(button, control);
-    }
 
-    const auto makeLabel = [this](const QString& name, const QString& caption) {
+    const auto makeLabel = [this](const QString& name, Control control, const QString& caption) {
         auto* label = new QLabel(caption, this);
         label->setObjectName(name);
-        label->setMouseTracking(true);
-        label->installEventFilter(this);
+        trackMouse(label, control);
         return label;
     };
-    ui_.Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("S(n)="));
-    ui_.Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("+"));
-    ui_.Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("n"));
-    hoverTargets_.insert(ui_.Label2, Control::Label2);
+    ui_.Label2 = makeLabel(QStringLiteral("Label2"), Control::Label2, QStringLiteral("S(n)="));
+    ui_.Label3 = makeLabel(QStringLiteral("Label3"), Control::Label3, QStringLiteral("+"));
+    ui_.Label4 = makeLabel(QStringLiteral("Label4"), Control::Label4, QStringLiteral("n"));
 
     ui_.Text1 = makeTextBox(QStringLiteral("Text1"), Control::Text1, QStringLiteral("44"));
     ui_.txtGrenze =
@@ -127,15 +113,12 @@ void Form1::createControls() {
     ui_.txtK1 = makeTextBox(QStringLiteral("txtK1"), Control::txtK1, QStringLiteral("1"));
     ui_.txtK2 = makeTextBox(QStringLiteral("txtK2"), Control::txtK2, QStringLiteral("-1"));
     ui_.txtHilfe = makeTextBox(QStringLiteral("txtHilfe"), Control::txtHilfe, QString());
-    hoverTargets_.remove(ui_.txtHilfe); // the help line has no help of its own
     ui_.txtGrenze->setReadOnly(true);
     ui_.txtK1->setReadOnly(true);
 
     ui_.txtAusgabe = new OutputArea(this);
     ui_.txtAusgabe->setObjectName(QStringLiteral("txtAusgabe"));
-    ui_.txtAusgabe->viewport()->setMouseTracking(true);
-    ui_.txtAusgabe->viewport()->installEventFilter(this);
-    hoverTargets_.insert(ui_.txtAusgabe->viewport(), Control::txtAusgabe);
+    trackMouse(ui_.txtAusgabe->viewport(), Control::txtAusgabe);
 
     // The bar's top end is exponent 7 and its bottom end 1; Qt counts from
     // the top, so Value() is 8 minus Qt's value and the up arrow raises it.
@@ -144,6 +127,7 @@ void Form1::createControls() {
     ui_.VScroll1->setRange(1, 7);
     ui_.VScroll1->setPageStep(1);
     ui_.VScroll1->setValue(7);
+    trackMouse(ui_.VScroll1, Control::VScroll1);
     connect(ui_.VScroll1, &QScrollBar::valueChanged, this, [this] {
         dispatch({EventKind::Change, Control::VScroll1, 0});
     });
@@ -236,10 +220,18 @@ void Form1::dispatch(const Event& event) {
     flushOutput();
 }
 
+void Form1::trackMouse(QWidget* widget, Control control) {
+    // Every control reports mouse moves; the help line itself knows which
+    // controls have a help text and leaves the line alone for the others.
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+    mouseTargets_.insert(widget, control);
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        const auto target = hoverTargets_.constFind(watched);
-        if (target != hoverTargets_.constEnd()) {
+        const auto target = mouseTargets_.constFind(watched);
+        if (target != mouseTargets_.constEnd()) {
             dispatch({EventKind::MouseMove, *target, 0});
         }
     }

@@ -72,11 +72,12 @@ private:
     void flushOutput();
     QPushButton* makeButton(const QString& name, Control control, std::int16_t index = 0);
     QLineEdit* makeTextBox(const QString& name, Control control, const QString& text);
+    void trackMouse(QWidget* widget, Control control);
     [[nodiscard]] QLineEdit* lineEdit(Control box) const;
 
     Form1Controls ui_;
     Commands commands_{*this};
-    QHash<QObject*, Control> hoverTargets_; // controls whose MouseMove has a handler
+    QHash<QObject*, Control> mouseTargets_; // the control each watched widget is
     std::string pendingOutput_;             // appended, not yet in the output area
     bool ending_ = false;
     std::chrono::steady_clock::time_point lastPump_{};
