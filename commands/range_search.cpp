@@ -42,8 +42,9 @@ void Commands::Search() {
     // The event pump runs once per number and is the only way the abort
     // button, the coefficient buttons, typing and the exit button reach the
     // search. The flag and the coefficients can only change while it handles
-    // events, so they are read again only after a pump that looked for them.
-    // The counter is wider than the limit so that it cannot overflow at the end.
+    // events, so they are read at the first number and again only after a
+    // pump that looked for events. The counter is wider than the limit so
+    // that it cannot overflow at the end.
     for (std::int64_t n = 2; n <= limit; ++n) {
         if (window_.PumpEvents() || n == 2) {
             if (window_.Ending()) {
