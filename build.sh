@@ -18,7 +18,7 @@ esac
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation fonts-dejavu-core)
 if [ "$mode" = test ]; then
     packages+=(libgtest-dev clang clang-tidy clang-format cppcheck libclang-rt-14-dev
-        desktop-file-utils appstream dpkg-dev)
+        desktop-file-utils appstream dpkg-dev file)
 fi
 missing=()
 for package in "${packages[@]}"; do
