@@ -79,7 +79,8 @@ std::string take(const std::string& text, std::size_t& at, const std::string& pr
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryWindow window;
-    window.typed.assign(reinterpret_cast<const char*>(data), size);
+    const std::string typed(reinterpret_cast<const char*>(data), size);
+    window.typed = typed;
     quandrelle::Commands commands(window);
     commands.ReportSingleNumber();
 
@@ -125,6 +126,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(readSigned(take(out, at, " Differenz S(n)-n:  ")) == sigma - 2 * n);
     check(out.substr(at) == "\r\n");
 
-    // Text1 keeps what was typed (cut to nine characters) unless n was clamped.
+    // Text1 keeps what was typed, cut to nine characters, unless n was
+    // clamped, which writes the clamped n.
+    const std::string& after = window.typed;
+    if (after == " 1" || after == " 1000000000") {
+        check(n == (after == " 1" ? 1 : 1'000'000'000));
+    } else {
+        check(typed.compare(0, after.size(), after) == 0);
+        std::size_t characters = 0;
+        for (const char c : after) {
+            characters += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+        }
+        check(after == typed ? characters <= 9 : characters == 9);
+    }
     return 0;
 }
