@@ -61,13 +61,6 @@ DivisorSumSieve::DivisorSumSieve(std::uint32_t limit) : limit_(limit), entries_(
 
 void DivisorSumSieve::sieveBlock(std::uint32_t start) {
     assert(start >= 1 && start <= limit_);
-    // Blocks usually follow each other, and each walk goes on where it
-    // stopped; after a jump, every walk finds its first multiple anew.
-    if (start != blockEnd_) {
-        for (Walk& walk : walks_) {
-            walk.next = (start + walk.step - 1) / walk.step * walk.step;
-        }
-    }
     blockStart_ = start;
     blockEnd_ = start + std::min(kBlockSize, limit_ - start + 1);
     const std::uint32_t count = blockEnd_ - blockStart_;
@@ -81,15 +74,17 @@ void DivisorSumSieve::sieveBlock(std::uint32_t start) {
     }
     // No step of a walk depends on a comparison, so nothing waits on a
     // mispredicted branch; a number has a higher power of p exactly when a
-    // later walk of p visits it.
-    // A prime above √last divides a number of this block at most once, and
-    // then is its cofactor: the last step below finds it without a walk.
+    // later walk of p visits it. A prime above √last divides a number of this
+    // block at most once, and then is its cofactor: the last step below finds
+    // it without a walk. Blocks usually follow each other and each walk goes
+    // on where it stopped; a walk that is new, or was left behind by a jump
+    // or by the blocks it skipped, finds its first multiple anew.
     const std::uint32_t last = blockEnd_ - 1;
     for (Walk& walk : walks_) {
         if (std::uint64_t{walk.prime} * walk.prime > last) {
             break; // the walks of all larger primes follow
         }
-        if (walk.next < start) { // the walk did not run in the blocks before
+        if (walk.next < start) {
             walk.next = (start + walk.step - 1) / walk.step * walk.step;
         }
         std::uint32_t i = walk.next - start;
