@@ -128,7 +128,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication(application);
+    quandrelle::PrepareApplication();
 
     std::printf("Range search to %d, one core, in the real window (offscreen)\n\n", kLimit);
 

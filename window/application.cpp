@@ -8,7 +8,7 @@
 
 namespace quandrelle {
 
-void PrepareApplication(QApplication& application) {
+void PrepareApplication() {
     QApplication::setApplicationName(QStringLiteral("quandrelle"));
     QApplication::setApplicationDisplayName(QStringLiteral("Spezielle Quandrelle"));
     QApplication::setDesktopFileName(QStringLiteral("org.quandrelle.Quandrelle"));
@@ -17,7 +17,6 @@ void PrepareApplication(QApplication& application) {
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
     QApplication::setWindowIcon(Pictures::binoculars());
-    (void)application;
 }
 
 } // namespace quandrelle

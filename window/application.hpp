@@ -1,12 +1,11 @@
 #pragma once
 
-class QApplication;
-
 namespace quandrelle {
 
 // The look every run shares: the classic style, which draws the designed
 // background colours flat, with its own palette so that a desktop theme
 // cannot change the designed colours; and the application's name and icon.
-void PrepareApplication(QApplication& application);
+// Called once the QApplication exists.
+void PrepareApplication();
 
 } // namespace quandrelle

@@ -132,19 +132,20 @@ void Form1::createControls() {
         dispatch({EventKind::Change, Control::VScroll1, 0});
     });
 
-    // Keep Command3's accessible name, its help text, in step with the limit.
-    const auto nameSearchButton = [this] {
-        ui_.Command3->setAccessibleName(QString::fromStdString(
-            HelpText(Control::Command3, ui_.txtGrenze->text().toStdString()).value_or("")));
+    // Each command button's accessible name is its help text; the search
+    // button's names the limit, so the names follow the limit's text.
+    const auto nameButtons = [this] {
+        const std::string limit = ui_.txtGrenze->text().toStdString();
+        for (const auto& [button, control] : {std::pair{ui_.Command1, Control::Command1},
+                                              {ui_.Command6, Control::Command6},
+                                              {ui_.Command3, Control::Command3},
+                                              {ui_.Command7, Control::Command7},
+                                              {ui_.Command2, Control::Command2}}) {
+            button->setAccessibleName(QString::fromStdString(*HelpText(control, limit)));
+        }
     };
-    connect(ui_.txtGrenze, &QLineEdit::textChanged, this, nameSearchButton);
-    nameSearchButton();
-    for (const auto& [button, control] : {std::pair{ui_.Command1, Control::Command1},
-                                          {ui_.Command6, Control::Command6},
-                                          {ui_.Command7, Control::Command7},
-                                          {ui_.Command2, Control::Command2}}) {
-        button->setAccessibleName(QString::fromStdString(HelpText(control, "").value_or("")));
-    }
+    connect(ui_.txtGrenze, &QLineEdit::textChanged, this, nameButtons);
+    nameButtons();
 }
 
 void Form1::applyAppearance() {

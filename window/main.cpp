@@ -5,7 +5,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication(application);
+    quandrelle::PrepareApplication();
     quandrelle::Form1 window;
     window.show();
     return QApplication::exec();

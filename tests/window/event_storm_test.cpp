@@ -458,7 +458,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication(application);
+    quandrelle::PrepareApplication();
     EventStormTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -419,7 +419,7 @@ private Q_SLOTS:
 // window's close box is used.
 static int endDuringSearch(int argc, char* argv[], const QString& how) {
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication(application);
+    quandrelle::PrepareApplication();
     Form1 window;
     window.show();
     QElapsedTimer sinceRequest;
@@ -453,7 +453,7 @@ int main(int argc, char* argv[]) {
         return endDuringSearch(1, argv, QString(argv[2]));
     }
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication(application);
+    quandrelle::PrepareApplication();
     Form1Test test;
     return QTest::qExec(&test, argc, argv);
 }
