@@ -4,6 +4,7 @@
 // (and by brute force for small n).
 
 #include "commands/commands.hpp"
+#include "tests/support/output_lines.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,16 +43,11 @@ void check(bool condition) {
     }
 }
 
-// Reads a whole number written with a sign position; aborts on anything else.
-std::int64_t readSigned(const std::string& text) {
-    check(text.size() >= 2 && (text[0] == ' ' || text[0] == '-'));
-    std::int64_t value = 0;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        check(text[i] >= '0' && text[i] <= '9');
-        value = value * 10 + (text[i] - '0');
-    }
-    check(text.size() == 2 || text[1] != '0');
-    return text[0] == '-' ? -value : value;
+// A number written with its sign position; aborts on anything else.
+std::int64_t readSigned(std::string_view text) {
+    const auto value = quandrelle::testing::ReadSigned(text);
+    check(value.has_value());
+    return *value;
 }
 
 bool isPrime(std::int64_t p) {
@@ -85,36 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     commands.ReportSingleNumber();
 
     const std::string& out = window.output;
-    std::size_t at = 0;
     check(out.compare(0, 2, "\r\n") == 0);
-    at = 2;
+    std::size_t at = 2;
     const std::int64_t n = readSigned(take(out, at, " n ="));
     check(n >= 1 && n <= 1'000'000'000);
 
     // The list: " p ' k , " entries with ascending primes whose powers make n.
-    const std::string list = take(out, at, " Primzahlpotenzen");
-    std::int64_t product = 1;
-    std::int64_t sigma = 1;
-    std::int64_t lastPrime = 1;
-    for (std::size_t i = 0; i < list.size();) {
-        const std::size_t quote = list.find(" '", i);
-        const std::size_t comma = list.find(" , ", quote);
-        check(quote != std::string::npos && comma != std::string::npos);
-        const std::int64_t p = readSigned(list.substr(i, quote - i));
-        const std::int64_t k = readSigned(list.substr(quote + 2, comma - quote - 2));
-        check(p > lastPrime && k >= 1 && isPrime(p));
-        std::int64_t power = 1;
-        std::int64_t sum = 1;
-        for (std::int64_t e = 0; e < k; ++e) {
-            power *= p;
-            sum += power;
-        }
-        product *= power;
-        sigma *= sum;
-        lastPrime = p;
-        i = comma + 3;
-    }
-    check(product == n);
+    const auto list =
+        quandrelle::testing::ReadPrimePowerList(take(out, at, " Primzahlpotenzen"), isPrime);
+    check(list.has_value() && list->product == n);
+    const std::int64_t sigma = list->sigma;
     if (n <= 100'000) {
         std::int64_t divisors = 0;
         for (std::int64_t d = 1; d <= n; ++d) {

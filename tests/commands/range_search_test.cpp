@@ -3,6 +3,7 @@
 #include "arithmetic/divisor_sum.hpp"
 #include "arithmetic/number_text.hpp"
 #include "tests/support/brute_force.hpp"
+#include "tests/support/output_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,6 @@ std::string hits(std::initializer_list<std::int64_t> numbers) {
         lines += hit(n);
     }
     return lines;
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-    std::size_t found = 0;
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-        ++found;
-    }
-    return found;
 }
 
 TEST(RangeSearch, InitialValuesFindThePowersOfTwo) {
@@ -86,7 +79,7 @@ TEST(RangeSearch, CountsThePrimesBelowOneHundredThousand) {
     window.type(Control::txtK2, " 1");
     window.scrollTo(5);
     window.click(Control::Command3);
-    EXPECT_EQ(count(window.output(), "Primfaktoren:"), 9592U);
+    EXPECT_EQ(CountOf(window.output(), "Primfaktoren:"), 9592U);
     EXPECT_NE(window.output().find(hit(99991) + kFinished), std::string::npos);
 }
 
@@ -204,11 +197,12 @@ TEST(RangeSearch, NestingStopsAtItsBound) {
     }
     window.click(Control::Command3);
     EXPECT_EQ(deepest, Commands::kMaxSearchDepth);
-    EXPECT_EQ(count(window.output(), "Suche gestartet"),
+    EXPECT_EQ(CountOf(window.output(), "Suche gestartet"),
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
-    EXPECT_EQ(count(window.output(), "Suche beendet"),
+    EXPECT_EQ(CountOf(window.output(), "Suche beendet"),
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
-    EXPECT_EQ(count(window.output(), hit(64)), static_cast<std::size_t>(Commands::kMaxSearchDepth));
+    EXPECT_EQ(CountOf(window.output(), hit(64)),
+              static_cast<std::size_t>(Commands::kMaxSearchDepth));
     EXPECT_EQ(window.commands.searchDepth(), 0);
 }
 

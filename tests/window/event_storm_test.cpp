@@ -11,6 +11,8 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
+#include "tests/support/output_lines.hpp"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -28,6 +30,8 @@
 using quandrelle::Control;
 using quandrelle::Form1;
 using quandrelle::ParseLeadingNumber;
+using quandrelle::testing::ReadPrimePowerList;
+using quandrelle::testing::ReadSigned;
 
 namespace {
 
@@ -93,58 +97,9 @@ private:
     std::vector<bool> composite_;
 };
 
-// A whole number written with its sign position, or nothing.
-std::optional<std::int64_t> readSigned(std::string_view text) {
-    if (text.size() < 2 || (text[0] != ' ' && text[0] != '-') || text.size() > 13 ||
-        (text.size() > 2 && text[1] == '0')) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (const char c : text.substr(1)) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return text[0] == '-' ? -value : value;
-}
-
-struct Factored {
-    std::int64_t product = 1;
-    std::int64_t sigma = 1;
-};
-
-// A prime-power list " p ' k ,  q ' j , " with ascending primes.
-std::optional<Factored> readList(std::string_view list, const Primes& primes) {
-    Factored f;
-    std::int64_t last = 1;
-    while (!list.empty()) {
-        const auto quote = list.find(" '");
-        const auto comma = list.find(" , ");
-        if (quote == std::string_view::npos || comma == std::string_view::npos || comma < quote) {
-            return std::nullopt;
-        }
-        const auto p = readSigned(list.substr(0, quote));
-        const auto k = readSigned(list.substr(quote + 2, comma - quote - 2));
-        if (!p || !k || *p <= last || *k < 1 || !primes.isPrime(*p)) {
-            return std::nullopt;
-        }
-        std::int64_t power = 1;
-        std::int64_t sum = 1;
-        for (std::int64_t e = 0; e < *k; ++e) {
-            power *= *p;
-            sum += power;
-        }
-        f.product *= power;
-        f.sigma *= sum;
-        last = *p;
-        list.remove_prefix(comma + 3);
-    }
-    return f;
-}
-
 // Checks every appended piece; returns what is wrong, or nothing.
 QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Primes& primes) {
+    const auto isPrime = [&](std::int64_t p) { return primes.isPrime(p); };
     const auto wrong = [](std::size_t i, const std::string& text) {
         return QStringLiteral("piece %1 is not a line of the program: \"%2\"")
             .arg(i)
@@ -158,7 +113,7 @@ QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Prime
         const std::string abort = "\r\nSuche abgebrochen bei";
         if (t.starts_with(abort) && t.ends_with("\r\n")) {
             const auto n =
-                readSigned(std::string_view(t).substr(abort.size(), t.size() - abort.size() - 2));
+                ReadSigned(std::string_view(t).substr(abort.size(), t.size() - abort.size() - 2));
             if (!n || *n < 2 || *n > 10'000'000) {
                 return wrong(i, t);
             }
@@ -178,11 +133,11 @@ QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Prime
                 !sLine.ends_with("\r\n") || !dLine.ends_with("\r\n\r\n")) {
                 return wrong(i + 1, nLine + listLine + sLine + dLine);
             }
-            const auto n = readSigned(std::string_view(nLine).substr(4, nLine.size() - 6));
-            const auto f =
-                readList(std::string_view(listLine).substr(17, listLine.size() - 19), primes);
-            const auto s = readSigned(std::string_view(sLine).substr(7, sLine.size() - 9));
-            const auto d = readSigned(std::string_view(dLine).substr(20, dLine.size() - 24));
+            const auto n = ReadSigned(std::string_view(nLine).substr(4, nLine.size() - 6));
+            const auto f = ReadPrimePowerList(
+                std::string_view(listLine).substr(17, listLine.size() - 19), isPrime);
+            const auto s = ReadSigned(std::string_view(sLine).substr(7, sLine.size() - 9));
+            const auto d = ReadSigned(std::string_view(dLine).substr(20, dLine.size() - 24));
             if (!n || *n < 1 || *n > 1'000'000'000 || !f || f->product != *n || !s ||
                 *s != f->sigma - *n || !d || *d != f->sigma - 2 * *n) {
                 return wrong(i + 1, nLine + listLine + sLine + dLine);
@@ -194,9 +149,9 @@ QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Prime
         if (marker == std::string::npos || !t.ends_with("\r\n")) {
             return wrong(i, t);
         }
-        const auto n = readSigned(std::string_view(t).substr(0, marker));
-        const auto f =
-            readList(std::string_view(t).substr(marker + 15, t.size() - marker - 17), primes);
+        const auto n = ReadSigned(std::string_view(t).substr(0, marker));
+        const auto f = ReadPrimePowerList(
+            std::string_view(t).substr(marker + 15, t.size() - marker - 17), isPrime);
         if (!n || *n < 2 || *n > 10'000'000 || !f || f->product != *n) {
             return wrong(i, t);
         }

@@ -5,6 +5,7 @@
 #include "window/output_area.hpp"
 
 #include "tests/support/brute_force.hpp"
+#include "tests/support/output_lines.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,11 +30,7 @@ const char* const kExpected44 = "\r\n n = 44\r\n Primzahlpotenzen 2 ' 2 ,  11 ' 
                                 " S(n)=  40\r\n Differenz S(n)-n:  -4\r\n\r\n";
 
 int count(const std::string& text, const std::string& piece) {
-    int found = 0;
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-        ++found;
-    }
-    return found;
+    return static_cast<int>(quandrelle::testing::CountOf(text, piece));
 }
 
 void clickUpArrow(QScrollBar* bar) {
