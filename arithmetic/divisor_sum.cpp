@@ -7,68 +7,66 @@
 
 namespace quandrelle {
 
-std::string PrimePowerEntry(std::int64_t prime, std::int64_t exponent) {
-    return FormatSigned(static_cast<double>(prime)) + " '" +
-           FormatSigned(static_cast<double>(exponent)) + " , ";
+void AppendPrimePowerEntry(std::string& text, std::int64_t prime, std::int64_t exponent) {
+    AppendSigned(text, static_cast<double>(prime));
+    text += " '";
+    AppendSigned(text, static_cast<double>(exponent));
+    text += " , ";
 }
 
-void Factorization::divideOut(std::int32_t& n) {
-    while (n % TrialDivisor == 0) {
-        n /= TrialDivisor;
-        ++ExponentCount;
-        PrimePower *= TrialDivisor;
-        PowerSum += PrimePower;
+std::int64_t AppendPrimePowers(std::int32_t& n, std::string& text) {
+    assert(n >= 1 && n <= kLargestFactorized);
+    std::int64_t divisorSum = 1;
+    // Divides every power of p out of n and closes the divisor: σ gains the
+    // factor 1 + p + … + p^k, the list an entry when p divided at all.
+    const auto divideOut = [&](std::int32_t p) {
+        std::int32_t exponent = 0;
+        std::int32_t primePower = 1;
+        std::int32_t powerSum = 1; // below 2n, so within 32 bits
+        while (n % p == 0) {
+            n /= p;
+            ++exponent;
+            primePower *= p;
+            powerSum += primePower;
+        }
+        divisorSum *= powerSum;
+        if (exponent > 0) {
+            AppendPrimePowerEntry(text, p, exponent);
+        }
+    };
+    divideOut(2);
+    // Every odd number is tried, not only the primes: an odd composite never
+    // divides, because its prime factors are already gone. The stop test uses
+    // the reduced n, so the loop ends as soon as the divisor passes the square
+    // root of what is left, and 3 is always tried.
+    std::int32_t divisor = 3;
+    do {
+        divideOut(divisor);
+        divisor += 2;
+    } while (!(divisor > std::sqrt(static_cast<double>(n))));
+    if (n >= 2) {
+        divisorSum *= static_cast<std::int64_t>(n) + 1;
+        AppendPrimePowerEntry(text, n, 1);
     }
-}
-
-void Factorization::closeDivisor() {
-    DivisorSum *= PowerSum;
-    if (ExponentCount > 0) {
-        FactorText += PrimePowerEntry(TrialDivisor, ExponentCount);
-    }
+    return divisorSum;
 }
 
 void Factorization::FactorizeAndSum(std::int32_t& n) {
     FactorText.clear();
     DivisorSum = 1;
-    TrialDivisor = 2;
-    ExponentCount = 0;
-    PowerSum = 1;
-    PrimePower = 1;
-    if (n < 1) {
-        return;
-    }
-    assert(n <= 1'000'000'000);
-    divideOut(n);
-    closeDivisor();
-    // Every odd number is tried, not only the primes: an odd composite never
-    // divides, because its prime factors are already gone. The stop test uses
-    // the reduced n, so the loop ends as soon as the divisor passes the square
-    // root of what is left, and 3 is always tried.
-    TrialDivisor = 3;
-    do {
-        ExponentCount = 0;
-        PowerSum = 1;
-        PrimePower = 1;
-        divideOut(n);
-        closeDivisor();
-        TrialDivisor += 2;
-    } while (!(TrialDivisor > std::sqrt(static_cast<double>(n))));
-    if (n >= 2) {
-        DivisorSum *= static_cast<std::int64_t>(n) + 1;
-        FactorText += PrimePowerEntry(n, 1);
+    if (n >= 1) {
+        DivisorSum = AppendPrimePowers(n, FactorText);
     }
 }
 
-std::string FactorTextWithLargePrime(std::int32_t n, std::int32_t largePrime) {
+void AppendPrimePowersWithLargePrime(std::string& text, std::int32_t n, std::int32_t largePrime) {
+    assert(n >= 1 && n <= kLargestFactorized);
     assert(largePrime >= 1 && n % largePrime == 0);
     std::int32_t smallPart = n / largePrime;
-    Factorization fields;
-    fields.FactorizeAndSum(smallPart);
+    AppendPrimePowers(smallPart, text);
     if (largePrime > 1) {
-        fields.FactorText += PrimePowerEntry(largePrime, 1);
+        AppendPrimePowerEntry(text, largePrime, 1);
     }
-    return fields.FactorText;
 }
 
 } // namespace quandrelle

@@ -2,43 +2,44 @@
 // Prime-power factorisation by trial division, and σ(n), the sum of all
 // divisors of n.
 //
-// The results are left in fields rather than returned: the single-number
-// report and the range search call FactorizeAndSum and read FactorText and
-// DivisorSum right after it. Every call resets all fields first, so nothing
-// carries over from one call to the next.
+// The single-number report calls FactorizeAndSum and reads FactorText and
+// DivisorSum right after it; the range search, which has σ from its sieve
+// already, only writes the prime-power list of a hit into its output line.
+// Both go through one trial division, AppendPrimePowers.
 
 #include <cstdint>
 #include <string>
 
 namespace quandrelle {
 
-// One entry of a prime-power list: " p ' k , ".
-std::string PrimePowerEntry(std::int64_t prime, std::int64_t exponent);
+// The largest number the arithmetic factorises: the working values of the
+// trial division (p^k and 1 + p + … + p^k) stay within 32 bits below it.
+inline constexpr std::int32_t kLargestFactorized = 1'000'000'000;
+
+// Appends one entry of a prime-power list, " p ' k , ", to `text`.
+void AppendPrimePowerEntry(std::string& text, std::int64_t prime, std::int64_t exponent);
+
+// Divides the prime factors out of 1 ≤ n ≤ kLargestFactorized by trial
+// division, appends their entries to `text`, smallest prime first, and
+// returns σ(n). On return n holds 1, or the prime factor left over when the
+// trial divisor passed the square root of the remaining cofactor.
+std::int64_t AppendPrimePowers(std::int32_t& n, std::string& text);
 
 struct Factorization {
-    std::string FactorText;        // the prime-power list of the last n
-    std::int64_t DivisorSum = 0;   // σ of the last n; exceeds 32 bits for some n ≤ 10^9
-    std::int32_t TrialDivisor = 0; // 2, then 3, 5, 7, 9, …
-    std::int32_t ExponentCount = 0;
-    std::int32_t PowerSum = 0;   // 1 + p + … + p^k, below 2n
-    std::int32_t PrimePower = 0; // p^k, at most n
+    std::string FactorText;      // the prime-power list of the last n
+    std::int64_t DivisorSum = 0; // σ of the last n; exceeds 32 bits for some n ≤ 10^9
 
-    // Factorises 1 ≤ n ≤ 1,000,000,000 into FactorText and DivisorSum. The
-    // factors are divided out of n, which on return holds 1 or the prime
-    // factor left over when the trial divisor passed the square root of the
-    // remaining cofactor. For n < 1, which has no factorisation, the fields
-    // are reset (empty list, DivisorSum 1) and n is left alone.
+    // Factorises 1 ≤ n ≤ kLargestFactorized into FactorText and DivisorSum,
+    // reducing n as AppendPrimePowers does. For n < 1, which has no
+    // factorisation, the results are reset (empty list, DivisorSum 1) and n
+    // is left alone.
     void FactorizeAndSum(std::int32_t& n);
-
-private:
-    void divideOut(std::int32_t& n);
-    void closeDivisor();
 };
 
-// The prime-power list of n when its largest prime factor `largePrime` is
-// already known to exceed the square root of n (or is 1 when there is none):
-// only n / largePrime is factorised by trial division. Gives the same text as
+// Appends the prime-power list of 1 ≤ n ≤ kLargestFactorized when its prime
+// factor `largePrime` above √n is already known (1 when there is none): only
+// n / largePrime is factorised by trial division. Writes the same text as
 // FactorizeAndSum(n), much faster when n has a large prime factor.
-std::string FactorTextWithLargePrime(std::int32_t n, std::int32_t largePrime);
+void AppendPrimePowersWithLargePrime(std::string& text, std::int32_t n, std::int32_t largePrime);
 
 } // namespace quandrelle

@@ -60,7 +60,7 @@ DivisorSumSieve::DivisorSumSieve(std::uint32_t limit) : limit_(limit), entries_(
 }
 
 void DivisorSumSieve::sieveBlock(std::uint32_t start) {
-    assert(start >= 1 && start <= limit_);
+    assert(start >= 1 && start <= limit_ && start >= blockEnd_);
     blockStart_ = start;
     blockEnd_ = start + std::min(kBlockSize, limit_ - start + 1);
     const std::uint32_t count = blockEnd_ - blockStart_;

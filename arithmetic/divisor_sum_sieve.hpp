@@ -18,29 +18,33 @@ class DivisorSumSieve {
 public:
     static constexpr std::uint32_t kBlockSize = 1U << 14;
 
-    // Prepares for numbers from 2 up to `limit` (at most 2^31 − 1).
+    // Prepares for numbers from 1 up to `limit` (at most 2^31 − 1).
     explicit DivisorSumSieve(std::uint32_t limit);
 
-    // σ(n) for 2 ≤ n ≤ limit. Numbers are asked for in ascending order, as a
-    // search walks them; a number beyond the current block sieves the next one
-    // starting there.
-    std::uint64_t sigma(std::uint32_t n) {
-        assert(n >= blockStart_ && n <= limit_);
-        if (n >= blockEnd_) {
-            sieveBlock(n);
-        }
+    // Sieves the block of up to kBlockSize numbers from `start`, not beyond
+    // the limit. Blocks go upwards: `start` lies at or beyond the end of the
+    // block sieved before; usually it is that end, and every prime goes on
+    // walking from where it stopped.
+    void sieveBlock(std::uint32_t start);
+
+    // The numbers of the block sieved last: blockStart() ≤ n < blockEnd().
+    [[nodiscard]] std::uint32_t blockStart() const { return blockStart_; }
+    [[nodiscard]] std::uint32_t blockEnd() const { return blockEnd_; }
+
+    // σ(n) for a number of the block sieved last.
+    [[nodiscard]] std::uint64_t sigma(std::uint32_t n) const {
+        assert(n >= blockStart_ && n < blockEnd_);
         return entries_[n - blockStart_].sigma;
     }
 
-    // The prime factor of n above √n, or 1 when n has none; valid for the n
-    // last passed to sigma() and the rest of its block.
+    // The prime factor of n above √n, or 1 when n has none, for a number of
+    // the block sieved last.
     [[nodiscard]] std::uint32_t largePrime(std::uint32_t n) const {
+        assert(n >= blockStart_ && n < blockEnd_);
         return entries_[n - blockStart_].cofactor;
     }
 
 private:
-    void sieveBlock(std::uint32_t start);
-
     // The multiples of one odd prime power p^k: each gets p divided out of its
     // cofactor, and its σ so far, which holds 1 + p + … + p^(k−1), has that
     // sum exchanged for 1 + p + … + p^k (for k = 1: multiplied by 1 + p).

@@ -113,7 +113,7 @@ double ParseLeadingNumber(std::string_view text) {
     return negative && value != 0.0 ? -value : value;
 }
 
-std::string FormatPlain(double number) {
+void AppendPlain(std::string& text, double number) {
     std::array<char, 64> buffer{};
     char* const first = buffer.data();
     char* const last = first + buffer.size();
@@ -125,7 +125,6 @@ std::string FormatPlain(double number) {
     }
     // Exponents are written as E20 or E-20: the only sign ever written is
     // the minus sign.
-    std::string text;
     for (const char* c = first; c != written.ptr; ++c) {
         if (*c == 'e') {
             text += 'E';
@@ -133,11 +132,25 @@ std::string FormatPlain(double number) {
             text += *c;
         }
     }
+}
+
+void AppendSigned(std::string& text, double number) {
+    if (!(number < 0)) {
+        text += ' ';
+    }
+    AppendPlain(text, number);
+}
+
+std::string FormatPlain(double number) {
+    std::string text;
+    AppendPlain(text, number);
     return text;
 }
 
 std::string FormatSigned(double number) {
-    return number < 0 ? FormatPlain(number) : " " + FormatPlain(number);
+    std::string text;
+    AppendSigned(text, number);
+    return text;
 }
 
 std::int32_t RoundToInt32(double number) {

@@ -1,12 +1,16 @@
-// How fast the range search is in the real window, against the plain
-// trial-division search and against PARI/GP over the same range, measured
-// side by side in one run. Prints figures and ratios; it passes or fails
-// nothing.
+// How fast the range search is in the real window, measured side by side in
+// one run: the few-hits search against the bare sieve it is built on, the
+// listing of all primes (time, memory, how long the window ever went
+// unanswered, how soon a posted STOP click and mouse move take effect), and
+// PARI/GP doing the same work where gp is installed. Prints figures and
+// ratios; it passes or fails nothing.
 //
 //   build/release/bench/search_benchmark            (offscreen by default)
 
 #include "arithmetic/divisor_sum.hpp"
+#include "arithmetic/divisor_sum_sieve.hpp"
 #include "arithmetic/number_text.hpp"
+#include "commands/commands.hpp"
 #include "window/application.hpp"
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
@@ -14,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -26,7 +31,10 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using quandrelle::Control;
@@ -34,7 +42,8 @@ using quandrelle::Form1;
 
 namespace {
 
-constexpr int kLimit = 10'000'000;
+constexpr std::uint32_t kLimit = 10'000'000;
+constexpr std::size_t kPrimes = 664'579; // π(10^7)
 
 // Peak resident memory in MB, or -1 where it is not measured.
 long peakResidentMegabytes() {
@@ -47,22 +56,76 @@ long peakResidentMegabytes() {
 #endif
 }
 
-void toTheTop(const quandrelle::Form1Controls& ui) {
+double secondsSince(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+std::size_t countOf(const std::string& text, const std::string& piece) {
+    std::size_t found = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+// A fresh window with the limit at 10^7 and, for the primes, k1 = 0, k2 = 1.
+void prepare(Form1& window, bool primes) {
+    window.show();
+    const auto& ui = window.controls();
     for (int i = 0; i < 6; ++i) {
         QTest::mouseClick(ui.VScroll1, Qt::LeftButton, {}, QPoint(ui.VScroll1->width() / 2, 3));
     }
+    if (primes) {
+        QTest::mouseClick(ui.Command4[1], Qt::LeftButton);
+        QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
+        QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
+    }
 }
 
-struct SearchRun {
-    double seconds;
-    double longestGapMs; // the longest time the window went without handling events
-    std::size_t hits;
+// Posts a click or a mouse move from another thread after `delay`, the way
+// input arrives from the display at any moment, and remembers when.
+class PostedInput {
+public:
+    PostedInput(QWidget* target, std::chrono::milliseconds delay, bool click, QElapsedTimer& clock)
+        : thread_([this, target, delay, click, &clock] {
+              std::this_thread::sleep_for(delay);
+              const QPointF at(target->width() / 2.0, target->height() / 2.0);
+              const QPointF global = target->mapToGlobal(at);
+              postedNs_ = clock.nsecsElapsed();
+              if (click) {
+                  QCoreApplication::postEvent(
+                      target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                              Qt::LeftButton, Qt::NoModifier));
+                  QCoreApplication::postEvent(
+                      target, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+              } else {
+                  QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, at, global,
+                                                                      Qt::NoButton, Qt::NoButton,
+                                                                      Qt::NoModifier));
+              }
+          }) {}
+    PostedInput(const PostedInput&) = delete;
+    PostedInput& operator=(const PostedInput&) = delete;
+    PostedInput(PostedInput&&) = delete;
+    PostedInput& operator=(PostedInput&&) = delete;
+    ~PostedInput() { thread_.join(); }
+    [[nodiscard]] qint64 postedNs() const { return postedNs_; }
+
+private:
+    std::atomic<qint64> postedNs_{-1};
+    std::thread thread_;
 };
 
-// Clicks the search button and times it to "Suche beendet"; a 1 ms timer
-// running meanwhile shows how long the window ever went unanswered.
-SearchRun runSearch(Form1& window) {
-    QElapsedTimer clock;
+struct SearchRun {
+    double seconds = 0;
+    double longestGapMs = 0; // the longest the window went without handling events
+};
+
+// Clicks the search button and times it to "Suche beendet" with all the text
+// shown; a 1 ms timer running meanwhile shows how long the window ever went
+// unanswered.
+SearchRun runSearch(Form1& window, QElapsedTimer& clock) {
     std::vector<qint64> ticks;
     QTimer ticker;
     ticker.setInterval(1);
@@ -78,47 +141,76 @@ SearchRun runSearch(Form1& window) {
     for (std::size_t i = 1; i < ticks.size(); ++i) {
         longest = std::max(longest, ticks[i] - ticks[i - 1]);
     }
-    const std::string text = window.Text(Control::txtAusgabe);
-    std::size_t hits = 0;
-    for (auto at = text.find("Primfaktoren:"); at != std::string::npos;
-         at = text.find("Primfaktoren:", at + 1)) {
-        ++hits;
-    }
-    return {static_cast<double>(end) / 1e9, static_cast<double>(longest) / 1e6, hits};
+    return {static_cast<double>(end) / 1e9, static_cast<double>(longest) / 1e6};
 }
 
-// σ(n) by trial division for every n, as the search did before the sieve;
-// collects the hit lines it would write.
-double plainTrialDivisionSeconds(std::string& hitLines) {
+// σ for every n by the sieve alone, each value read once: what the search
+// costs without a window, a condition or an output.
+double bareSieveSeconds() {
     QElapsedTimer clock;
     clock.start();
+    quandrelle::DivisorSumSieve sieve(kLimit);
+    std::uint64_t sum = 0;
+    for (std::uint32_t start = 2; start <= kLimit; start = sieve.blockEnd()) {
+        sieve.sieveBlock(start);
+        for (std::uint32_t n = start; n < sieve.blockEnd(); ++n) {
+            sum += sieve.sigma(n);
+        }
+    }
+    const double seconds = secondsSince(clock);
+    if (sum == 0) { // keeps the sum, and so the reads, alive
+        std::printf("?");
+    }
+    return seconds;
+}
+
+// σ(n) by trial division for every n, the plain search; the hit lines it
+// would write.
+std::string plainSearchLines() {
+    std::string lines;
     quandrelle::Factorization fields;
-    for (std::int32_t n = 2; n <= kLimit; ++n) {
+    for (std::int32_t n = 2; n <= static_cast<std::int32_t>(kLimit); ++n) {
         std::int32_t scratch = n;
         fields.FactorizeAndSum(scratch);
         if (static_cast<double>(fields.DivisorSum - n) == 1.0 * n - 1.0) {
-            hitLines +=
-                quandrelle::FormatSigned(n) + "  Primfaktoren:" + fields.FactorText + "\r\n";
+            lines += quandrelle::FormatSigned(n) + "  Primfaktoren:" + fields.FactorText + "\r\n";
         }
     }
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    return lines;
 }
 
-// PARI/GP's loop over factored numbers; gp reports its own time in ms.
-double pariSeconds() {
+// PARI/GP over the same range; gp reports its own time in ms. The few-hits
+// search counts the powers of two, the listing prints every prime's line.
+double pariSeconds(bool printPrimes) {
     if (QStandardPaths::findExecutable("gp").isEmpty()) {
         return -1;
     }
+    const char* const program =
+        printPrimes ? "t=getabstime(); forfactored(f=2,10^7, if(sigma(f)-f[1]==1, "
+                      "print(\" \",f[1],\"  Primfaktoren: \",f[1],\" ' 1 , \\r\"))); "
+                      "write(\"/dev/stderr\", getabstime()-t); quit\n"
+                    : "c=0; t=getabstime(); forfactored(f=2,10^7, if(sigma(f)-f[1]==f[1]-1, c++)); "
+                      "write(\"/dev/stderr\", getabstime()-t); quit\n";
     QProcess gp;
+    gp.setStandardOutputFile(QProcess::nullDevice());
     gp.start("gp", {"-q", "-f", "--default", "parisize=200000000"});
     gp.waitForStarted();
-    gp.write("c=0; t=getabstime(); forfactored(f=2,10^7, if(sigma(f)-f[1]==f[1]-1, c++)); "
-             "print(getabstime()-t); print(c); quit\n");
+    gp.write(program);
     gp.closeWriteChannel();
     gp.waitForFinished(600000);
     const QStringList lines =
-        QString::fromUtf8(gp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    return lines.isEmpty() ? -1 : lines.front().toDouble() / 1000.0;
+        QString::fromUtf8(gp.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? -1 : lines.back().toDouble() / 1000.0;
+}
+
+void printRatio(const char* what, double theirs, double ours) {
+    if (theirs < 0) {
+        std::printf("   %s: gp not installed (apt-get install pari-gp), comparison skipped\n",
+                    what);
+    } else {
+        std::printf("   %s: %.3f s  -> %.1fx the time of the program\n", what, theirs,
+                    theirs / ours);
+    }
 }
 
 } // namespace
@@ -129,79 +221,101 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     quandrelle::PrepareApplication();
+    std::printf("Range search to %u, one core, in the real window (%s)\n\n", kLimit,
+                qPrintable(QGuiApplication::platformName()));
 
-    std::printf("Range search to %d, one core, in the real window (offscreen)\n\n", kLimit);
-
-    // The best of three runs, each in a fresh window: the first run of a
-    // process also pays for loading fonts and the first paint.
-    SearchRun fast{1e9, 0, 0};
-    std::string powersOutput;
-    for (int run = 0; run < 3; ++run) {
+    // 1. The primes listing, first, so that the peak memory is its own.
+    {
         Form1 window;
-        window.show();
-        toTheTop(window.controls());
-        const SearchRun attempt = runSearch(window);
-        if (attempt.seconds < fast.seconds) {
-            fast = attempt;
+        prepare(window, true);
+        const long before = peakResidentMegabytes();
+        QElapsedTimer clock;
+        qint64 helpShownNs = -1;
+        QObject::connect(window.controls().txtHilfe, &QLineEdit::textChanged, &window,
+                         [&] { helpShownNs = clock.nsecsElapsed(); });
+        SearchRun run;
+        qint64 movedNs = 0;
+        {
+            const PostedInput move(window.controls().Command1, std::chrono::milliseconds(150),
+                                   false, clock);
+            run = runSearch(window, clock);
+            movedNs = move.postedNs();
+        }
+        const long peak = peakResidentMegabytes();
+        const std::string text = window.Text(Control::txtAusgabe);
+        std::printf("1. primes (k1 = 0, k2 = 1), %zu lines (%zu expected), %.1f MB of text\n",
+                    countOf(text, "Primfaktoren:"), kPrimes,
+                    static_cast<double>(text.size()) / 1e6);
+        std::printf("   click to 'Suche beendet' with all the text shown: %.3f s\n", run.seconds);
+        std::printf("   peak resident memory before reading the text back: %ld MB (%ld MB before "
+                    "the search)\n",
+                    peak, before);
+        std::printf("   window unanswered at most %.1f ms; a mouse move posted at 150 ms changed "
+                    "the help line %.2f ms later\n",
+                    run.longestGapMs,
+                    helpShownNs < 0 ? -1.0 : static_cast<double>(helpShownNs - movedNs) / 1e6);
+
+        QElapsedTimer copyClock;
+        copyClock.start();
+        window.controls().txtAusgabe->selectAll();
+        window.controls().txtAusgabe->copy();
+        std::printf("   select all and copy: %.3f s\n", secondsSince(copyClock));
+        printRatio("PARI/GP forfactored printing the same lines to /dev/null", pariSeconds(true),
+                   run.seconds);
+    }
+
+    // 2. A STOP click posted in the middle of the listing.
+    {
+        Form1 window;
+        prepare(window, true);
+        QElapsedTimer clock;
+        qint64 clickedNs = 0;
+        {
+            const PostedInput stop(window.controls().Command6, std::chrono::milliseconds(200), true,
+                                   clock);
+            runSearch(window, clock);
+            clickedNs = stop.postedNs();
+        }
+        const double shownMs = static_cast<double>(clock.nsecsElapsed() - clickedNs) / 1e6;
+        const QString shown = window.controls().txtAusgabe->toPlainText();
+        const bool aborted = shown.contains(QString::fromUtf8(quandrelle::kSearchAborted.data()));
+        std::printf("\n2. STOP posted 200 ms into the listing: the abort line %s %.2f ms later\n",
+                    aborted ? "shown" : "NOT shown", shownMs);
+    }
+
+    // 3. The few-hits search against the bare sieve, alternating, best of 5.
+    double search = 1e9;
+    double sieve = 1e9;
+    SearchRun fewHits;
+    std::string powersOutput;
+    for (int run = 0; run < 5; ++run) {
+        sieve = std::min(sieve, bareSieveSeconds());
+        Form1 window;
+        prepare(window, false);
+        QElapsedTimer clock;
+        const SearchRun attempt = runSearch(window, clock);
+        if (attempt.seconds < search) {
+            search = attempt.seconds;
+            fewHits = attempt;
         }
         powersOutput = window.Text(Control::txtAusgabe);
     }
-    std::printf("1. powers of two (k1 = 1, k2 = -1): %.3f s click to 'Suche beendet' (best of 3), "
-                "%zu hits, window unanswered at most %.1f ms\n",
-                fast.seconds, fast.hits, fast.longestGapMs);
+    std::printf("\n3. powers of two (k1 = 1, k2 = -1), %zu hits: %.4f s click to 'Suche beendet' "
+                "(best of 5), window unanswered at most %.1f ms\n",
+                countOf(powersOutput, "Primfaktoren:"), search, fewHits.longestGapMs);
+    std::printf("   the bare sieve over the same range (best of 5): %.4f s  -> the search takes "
+                "%.2fx the sieve\n",
+                sieve, search / sieve);
+    printRatio("PARI/GP forfactored + sigma counting them", pariSeconds(false), search);
 
-    std::string plainLines;
-    const double plain = plainTrialDivisionSeconds(plainLines);
-    const bool same =
-        powersOutput == "\r\nSuche gestartet\r\n" + plainLines + "\r\nSuche beendet\r\n";
-    std::printf("   plain trial division, arithmetic only: %.3f s  -> %.0fx faster; "
-                "the same output: %s\n",
-                plain, plain / fast.seconds, same ? "yes" : "NO");
-    const double pari = std::min(pariSeconds(), pariSeconds()); // best of 2
-    if (pari < 0) {
-        std::printf("   PARI/GP: gp not installed (apt-get install pari-gp), comparison skipped\n");
-    } else {
-        std::printf("   PARI/GP forfactored + sigma: %.3f s (best of 2)  -> %.0fx faster\n", pari,
-                    pari / fast.seconds);
-    }
-
-    Form1 primes;
-    primes.show();
-    toTheTop(primes.controls());
-    QTest::mouseClick(primes.controls().Command4[1], Qt::LeftButton);
-    QTest::mouseClick(primes.controls().Command5[0], Qt::LeftButton);
-    QTest::mouseClick(primes.controls().Command5[0], Qt::LeftButton);
-    const long before = peakResidentMegabytes();
-    const SearchRun primeRun = runSearch(primes);
-    std::printf("\n2. primes (k1 = 0, k2 = 1): %.3f s click to 'Suche beendet', %zu hit lines "
-                "(pi(10^7) = 664579), "
-                "window unanswered at most %.1f ms, peak resident memory %ld MB (%ld MB before)\n",
-                primeRun.seconds, primeRun.hits, primeRun.longestGapMs, peakResidentMegabytes(),
-                before);
-
-    // 3. A STOP click at a random moment is seen at the next pump.
-    Form1 stopped;
-    stopped.show();
-    toTheTop(stopped.controls());
-    QElapsedTimer sinceClick;
-    double abortMs = 0;
-    QTimer::singleShot(37, &stopped, [&] {
-        sinceClick.start();
-        QTest::mouseClick(stopped.controls().Command6, Qt::LeftButton);
-    });
-    QTest::mouseClick(stopped.controls().Command3, Qt::LeftButton);
-    abortMs = static_cast<double>(sinceClick.nsecsElapsed()) / 1e6;
-    std::printf("\n3. STOP click during a search: abort line shown %.2f ms after the click\n",
-                abortMs);
-
-    // 4. Select all of the prime output and copy it.
-    const long beforeCopy = peakResidentMegabytes();
-    QElapsedTimer copyClock;
-    copyClock.start();
-    primes.controls().txtAusgabe->selectAll();
-    primes.controls().txtAusgabe->copy();
-    std::printf("\n4. select all and copy the %zu prime lines: %.3f s, peak memory %ld -> %ld MB\n",
-                primeRun.hits, static_cast<double>(copyClock.nsecsElapsed()) / 1e9, beforeCopy,
-                peakResidentMegabytes());
+    QElapsedTimer plainClock;
+    plainClock.start();
+    const std::string plainLines = plainSearchLines();
+    const double plain = secondsSince(plainClock);
+    const std::string expected = "\r\n" + std::string(quandrelle::kSearchStarted) + "\r\n" +
+                                 plainLines + "\r\n" + std::string(quandrelle::kSearchFinished) +
+                                 "\r\n";
+    std::printf("   plain trial division for every n: %.3f s  -> %.0fx; the same output: %s\n",
+                plain, plain / search, powersOutput == expected ? "yes" : "NO");
     return 0;
 }

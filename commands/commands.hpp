@@ -8,6 +8,7 @@
 #include "window_operations.hpp"
 
 #include "arithmetic/divisor_sum.hpp"
+#include "arithmetic/divisor_sum_sieve.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,12 @@ namespace quandrelle {
 // the current limit.
 std::optional<std::string> HelpText(Control control, std::string_view limitText);
 
+// The lines a search writes around its hits, each between line breaks; the
+// abort line goes on with the number about to be tested.
+inline constexpr std::string_view kSearchStarted = "Suche gestartet";
+inline constexpr std::string_view kSearchFinished = "Suche beendet";
+inline constexpr std::string_view kSearchAborted = "Suche abgebrochen bei";
+
 class Commands {
 public:
     // Searches started from inside a running search nest in its event pump;
@@ -29,6 +36,11 @@ public:
     // stay far below any stack limit while allowing more nesting than anyone
     // clicks.
     static constexpr int kMaxSearchDepth = 16;
+
+    // A search asks the window for events before each block of this many
+    // numbers, the block its sieve works on: the number about to be tested at
+    // its k-th pump is 2 + (k − 1) · kNumbersPerPump.
+    static constexpr std::uint32_t kNumbersPerPump = DivisorSumSieve::kBlockSize;
 
     explicit Commands(WindowOperations& window) : window_(window) {}
 

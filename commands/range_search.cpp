@@ -1,9 +1,13 @@
 #include "commands.hpp"
 
+#include "arithmetic/divisor_sum.hpp"
 #include "arithmetic/divisor_sum_sieve.hpp"
 #include "arithmetic/number_text.hpp"
+#include "arithmetic/search_condition.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace quandrelle {
 
@@ -22,6 +26,31 @@ private:
     int& depth_;
 };
 
+// " n  Primfaktoren: p ' k , … " and the line break, written into `line`.
+void writeHitLine(std::string& line, const DivisorSumSieve& sieve, std::uint32_t n) {
+    line.clear();
+    AppendSigned(line, n);
+    line += "  Primfaktoren:";
+    AppendPrimePowersWithLargePrime(line, static_cast<std::int32_t>(n),
+                                    static_cast<std::int32_t>(sieve.largePrime(n)));
+    line += "\r\n";
+}
+
+// Collects the numbers of the block sieved last that meet the condition. One
+// pass that calls nothing and never branches on a number, so that it runs at
+// the speed of reading σ; the few hits are written afterwards.
+std::size_t findHits(const DivisorSumSieve& sieve, const SearchCondition& condition,
+                     std::vector<std::uint32_t>& hits) {
+    hits.resize(DivisorSumSieve::kBlockSize);
+    std::uint32_t* const found = hits.data();
+    std::size_t count = 0;
+    for (std::uint32_t n = sieve.blockStart(); n < sieve.blockEnd(); ++n) {
+        found[count] = n;
+        count += condition.holds(sieve.sigma(n), n) ? 1U : 0U;
+    }
+    return count;
+}
+
 } // namespace
 
 void Commands::RequestAbort() {
@@ -33,45 +62,43 @@ void Commands::Search() {
         return;
     }
     const DepthGuard level(searchDepth_);
-    window_.AppendOutput("\r\nSuche gestartet\r\n");
+    window_.AppendOutput("\r\n" + std::string(kSearchStarted) + "\r\n");
     // Read once: moving the scroll bar during the search changes only the text.
     const std::int32_t limit = RoundToInt32(ParseLeadingNumber(window_.Text(Control::txtGrenze)));
-    DivisorSumSieve sieve(static_cast<std::uint32_t>(std::max(limit, 1)));
-    double k1 = 0;
-    double k2 = 0;
-    // The event pump runs once per number and is the only way the abort
-    // button, the coefficient buttons, typing and the exit button reach the
-    // search. The flag and the coefficients can only change while it handles
-    // events, so they are read at the first number and again only after a
-    // pump that looked for events. The counter is wider than the limit so
-    // that it cannot overflow at the end.
-    for (std::int64_t n = 2; n <= limit; ++n) {
-        if (window_.PumpEvents() || n == 2) {
+    const auto last = static_cast<std::uint32_t>(std::max(limit, 1));
+    DivisorSumSieve sieve(last);
+    std::optional<SearchCondition> condition;
+    std::vector<std::uint32_t> hits;
+    std::string line;
+    for (std::uint32_t start = 2; start <= last; start = sieve.blockEnd()) {
+        // The event pump is the only way the abort button, the coefficient
+        // buttons, typing and the exit button reach the search, so the flag
+        // and the coefficients are read at the first number and after every
+        // pump that ran handlers, and apply from the number about to be
+        // tested. The pump comes once per sieved block: a block takes well
+        // under a millisecond, and the window looks for events no more often.
+        if (window_.PumpEvents() || !condition) {
             if (window_.Ending()) {
                 return;
             }
             if (ParseLeadingNumber(window_.Tag(Control::Command6)) == 0) {
                 window_.SetTag(Control::Command6, FormatPlain(1));
-                window_.AppendOutput("\r\nSuche abgebrochen bei" +
-                                     FormatSigned(static_cast<double>(n)) + "\r\n");
+                window_.AppendOutput("\r\n" + std::string(kSearchAborted) + FormatSigned(start) +
+                                     "\r\n");
                 return;
             }
-            k2 = ParseLeadingNumber(window_.Text(Control::txtK2));
-            k1 = ParseLeadingNumber(window_.Text(Control::txtK1));
+            const double k2 = ParseLeadingNumber(window_.Text(Control::txtK2));
+            const double k1 = ParseLeadingNumber(window_.Text(Control::txtK1));
+            condition.emplace(k1, k2, last);
         }
-        const auto number = static_cast<std::uint32_t>(n);
-        const auto properSum = static_cast<std::int64_t>(sieve.sigma(number)) - n;
-        // Exact equality of the whole number S(n) with k1·n + k2 in double
-        // precision; S(n) < 2^53, so converting it loses nothing.
-        if (static_cast<double>(properSum) == k1 * static_cast<double>(n) + k2) {
-            window_.AppendOutput(
-                FormatSigned(static_cast<double>(n)) + "  Primfaktoren:" +
-                FactorTextWithLargePrime(static_cast<std::int32_t>(n),
-                                         static_cast<std::int32_t>(sieve.largePrime(number))) +
-                "\r\n");
+        sieve.sieveBlock(start);
+        const std::size_t count = findHits(sieve, *condition, hits);
+        for (std::size_t i = 0; i < count; ++i) {
+            writeHitLine(line, sieve, hits[i]);
+            window_.AppendOutput(line);
         }
     }
-    window_.AppendOutput("\r\nSuche beendet\r\n");
+    window_.AppendOutput("\r\n" + std::string(kSearchFinished) + "\r\n");
 }
 
 } // namespace quandrelle

@@ -36,33 +36,17 @@ public:
     [[nodiscard]] virtual int Value() const = 0;
 
     // Runs the handlers of the events pending now, each to its end, then
-    // returns. Returns false when the window knows that nothing can be pending
-    // and did not look; after a true, anything a handler or the user can
-    // change may have changed. A search calls this once per number, so the
-    // calls the window lets pass cost no more than a counter.
-    bool PumpEvents() {
-        if (pumpsToSkip_ > 0) {
-            --pumpsToSkip_;
-            return false;
-        }
-        return pump();
-    }
+    // returns. Returns false only when no handler can have run since the last
+    // call: a window may skip looking for events when none can be pending so
+    // soon. After a true, anything a handler or the user can change may have
+    // changed.
+    virtual bool PumpEvents() = 0;
 
     // Ends the program: no further handler runs and no further output is
     // written. A handler that called PumpEvents must return as soon as
     // Ending() is true, so that the program can leave from any nesting depth.
     virtual void EndProgram() = 0;
     [[nodiscard]] virtual bool Ending() const = 0;
-
-protected:
-    // The pump itself, for the calls not let pass.
-    virtual bool pump() = 0;
-    // Lets the next `count` calls of PumpEvents return false without asking
-    // the window: for a window that knows nothing can be pending that soon.
-    void skipPumps(unsigned count) { pumpsToSkip_ = count; }
-
-private:
-    unsigned pumpsToSkip_ = 0;
 };
 
 } // namespace quandrelle

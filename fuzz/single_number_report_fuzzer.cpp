@@ -32,9 +32,7 @@ public:
     [[nodiscard]] int Value() const override { return 1; }
     void EndProgram() override {}
     [[nodiscard]] bool Ending() const override { return false; }
-
-protected:
-    bool pump() override { return true; }
+    bool PumpEvents() override { return true; }
 };
 
 void check(bool condition) {

@@ -215,10 +215,13 @@ void Form1::setTabOrder() {
 void Form1::dispatch(const Event& event) {
     // A new handler asks the toolkit at its first pump, so that a click that
     // arrived together with it (an abort clicked while idle) is seen at once.
-    skipPumps(0);
-    lastPump_ = {};
+    lastLook_ = {};
     commands_.Handle(event);
-    flushOutput();
+    // Inside a search the pump shows the output as it goes; a handler that
+    // ends with no search running shows all of it now.
+    if (!ending_ && commands_.searchDepth() == 0) {
+        ui_.txtAusgabe->showPending();
+    }
 }
 
 void Form1::trackMouse(QWidget* widget, Control control) {

@@ -58,9 +58,9 @@ public:
     [[nodiscard]] int Value() const override;
     void EndProgram() override;
     [[nodiscard]] bool Ending() const override { return ending_; }
+    bool PumpEvents() override;
 
 protected:
-    bool pump() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -69,7 +69,6 @@ private:
     void applyAppearance();
     void setTabOrder();
     void dispatch(const Event& event);
-    void flushOutput();
     QPushButton* makeButton(const QString& name, Control control, std::int16_t index = 0);
     QLineEdit* makeTextBox(const QString& name, Control control, const QString& text);
     void trackMouse(QWidget* widget, Control control);
@@ -78,10 +77,8 @@ private:
     Form1Controls ui_;
     Commands commands_{*this};
     QHash<QObject*, Control> mouseTargets_; // the control each watched widget is
-    std::string pendingOutput_;             // appended, not yet in the output area
     bool ending_ = false;
-    std::chrono::steady_clock::time_point lastPump_{};
-    std::chrono::steady_clock::time_point lastOutput_{};
+    std::chrono::steady_clock::time_point lastLook_{}; // when the pump last asked Qt for events
 };
 
 } // namespace quandrelle

@@ -13,19 +13,11 @@ namespace quandrelle {
 
 namespace {
 
-// A search pumps once per number, and a number costs a few nanoseconds; asking
-// the toolkit each time would cost far more than the arithmetic. Nothing can
-// be pending sooner than the user or a timer can act, so the pump looks at the
-// clock only every so many calls and asks the toolkit once a millisecond.
-constexpr unsigned kCallsPerClockCheck = 64;
+// A search pumps before every block of numbers it tests, far more often than
+// the user or a timer can act; asking the toolkit each time would cost more
+// than the arithmetic. So the pump asks it once a millisecond, which keeps the
+// window answering at once.
 constexpr std::chrono::microseconds kPumpInterval{1000};
-// Hit lines reach the output area about once a display frame: each batch
-// costs a layout and a repaint, and more often than the screen can show them
-// would only slow the search. A batch is also kept small enough to go in
-// within a few milliseconds (about 4 µs a line), so that the window never
-// waits long for it.
-constexpr std::chrono::milliseconds kOutputInterval{15};
-constexpr std::size_t kLargestBatch = std::size_t{48} * 1024;
 
 } // namespace
 
@@ -48,7 +40,7 @@ QLineEdit* Form1::lineEdit(Control box) const {
 
 std::string Form1::Text(Control box) const {
     if (box == Control::txtAusgabe) {
-        return ui_.txtAusgabe->text() + pendingOutput_;
+        return ui_.txtAusgabe->text();
     }
     const QLineEdit* edit = lineEdit(box);
     return edit != nullptr ? edit->text().toStdString() : std::string();
@@ -56,7 +48,6 @@ std::string Form1::Text(Control box) const {
 
 void Form1::SetText(Control box, std::string_view text) {
     if (box == Control::txtAusgabe) {
-        pendingOutput_.clear();
         ui_.txtAusgabe->setText(text);
         return;
     }
@@ -66,16 +57,7 @@ void Form1::SetText(Control box, std::string_view text) {
 }
 
 void Form1::AppendOutput(std::string_view text) {
-    // Collected here and shown at the next pump or when the handler ends: the
-    // text that results is the same, and each batch is laid out only once.
-    pendingOutput_ += text;
-}
-
-void Form1::flushOutput() {
-    if (!pendingOutput_.empty() && !ending_) {
-        ui_.txtAusgabe->append(pendingOutput_);
-    }
-    pendingOutput_.clear();
+    ui_.txtAusgabe->append(text);
 }
 
 std::string Form1::Tag(Control button) const {
@@ -94,19 +76,14 @@ int Form1::Value() const {
     return 8 - ui_.VScroll1->value();
 }
 
-bool Form1::pump() {
-    skipPumps(kCallsPerClockCheck - 1);
+bool Form1::PumpEvents() {
     const auto now = std::chrono::steady_clock::now();
-    const bool batchFull = pendingOutput_.size() >= kLargestBatch;
-    if (now - lastPump_ < kPumpInterval && !batchFull) {
+    if (now - lastLook_ < kPumpInterval) {
         return false;
     }
-    if (now - lastOutput_ >= kOutputInterval || batchFull) {
-        flushOutput();
-        lastOutput_ = now;
-    }
+    ui_.txtAusgabe->showPendingIfDue();
     QApplication::processEvents(QEventLoop::AllEvents);
-    lastPump_ = std::chrono::steady_clock::now();
+    lastLook_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -115,7 +92,6 @@ void Form1::EndProgram() {
         return;
     }
     ending_ = true;
-    pendingOutput_.clear();
     hide();
     QApplication::exit(0);
 }

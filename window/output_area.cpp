@@ -1,8 +1,12 @@
 #include "output_area.hpp"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace quandrelle {
 
@@ -10,22 +14,53 @@ namespace {
 
 // Every block of a text document costs several microseconds to insert, far
 // more than its characters: a search for the primes writes 664,579 lines. So
-// the lines of an append share blocks, eight at a time, joined by line
-// separators, which show and read back as line breaks. The last line break
-// of an append always ends its block, so the next append starts a new one.
+// the lines of a slice share blocks, kLinesPerBlock at a time, joined by line
+// separators, which show and read back as line breaks. The last line break of
+// a slice always ends its block, so the next slice starts a new one.
 constexpr int kLinesPerBlock = 8;
 
-QString toDocumentText(std::string_view text) {
-    QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    converted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const qsizetype lastBreak = converted.lastIndexOf(QLatin1Char('\n'));
+// A slice of this much text goes into the document in a few milliseconds; the
+// window answers the user between slices.
+constexpr std::size_t kSliceBytes = std::size_t{256} * 1024;
+
+// The view is brought up to date at most this often: about a display frame.
+constexpr std::chrono::milliseconds kFrameInterval{16};
+
+// Writes the document form of program text: CR LF and LF become line breaks,
+// every kLinesPerBlock-th and the last one ending its block. `out` may be
+// `in` itself: nothing is written ahead of what was read.
+template <typename Char> qsizetype toDocumentText(const Char* in, qsizetype size, QChar* out) {
+    qsizetype lastBreak = size - 1;
+    while (lastBreak >= 0 && in[lastBreak] != '\n') {
+        --lastBreak;
+    }
+    qsizetype written = 0;
     int lines = 0;
-    for (qsizetype i = 0; i < lastBreak; ++i) {
-        if (converted[i] == QLatin1Char('\n') && ++lines % kLinesPerBlock != 0) {
-            converted[i] = QChar::LineSeparator;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<char16_t>(in[i]);
+        if (c == u'\r' && i + 1 < size && in[i + 1] == '\n') {
+            continue;
+        }
+        if (c == u'\n' && i != lastBreak && ++lines % kLinesPerBlock != 0) {
+            out[written++] = QChar::LineSeparator;
+        } else {
+            out[written++] = QChar(c);
         }
     }
-    return converted;
+    return written;
+}
+
+void toDocumentText(std::string_view text, QString& out) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) { // the program's own output: one pass, no decoding
+        out.resize(static_cast<qsizetype>(text.size()));
+        out.resize(toDocumentText(text.data(), static_cast<qsizetype>(text.size()), out.data()));
+    } else {
+        out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        QChar* const buffer = out.data();
+        out.resize(toDocumentText(reinterpret_cast<const char16_t*>(buffer), out.size(), buffer));
+    }
 }
 
 } // namespace
@@ -43,32 +78,90 @@ OutputArea::OutputArea(QWidget* parent) : QPlainTextEdit(parent) {
     // An undo history of everything the program wrote would double the
     // memory of a long search for no use.
     setUndoRedoEnabled(false);
+    // The view follows the end until the user moves it elsewhere, and again
+    // once the user brings it back to the end.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!movingView_) {
+            following_ = value == verticalScrollBar()->maximum();
+        }
+    });
 }
 
 void OutputArea::append(std::string_view text) {
-    if (text.empty()) {
-        return;
+    pending_ += text;
+}
+
+void OutputArea::showPendingIfDue() {
+    const auto now = Clock::now();
+    const bool frameDue = now - lastFrame_ >= kFrameInterval;
+    const std::size_t waiting = pending_.size() - pendingStart_;
+    if (waiting >= kSliceBytes || (frameDue && waiting > 0)) {
+        insertSlice();
     }
-    QScrollBar* bar = verticalScrollBar();
-    const bool followEnd = bar->value() == bar->maximum();
+    if (frameDue && viewStale_) {
+        updateView();
+        lastFrame_ = now;
+    }
+}
+
+void OutputArea::showPending() {
+    while (pendingStart_ < pending_.size()) {
+        insertSlice();
+    }
+    if (viewStale_) {
+        updateView();
+        lastFrame_ = Clock::now();
+    }
+}
+
+void OutputArea::insertSlice() {
+    // A slice ends at a line break, so that it ends a block, unless the text
+    // waiting has none early enough.
+    const std::string_view waiting = std::string_view(pending_).substr(pendingStart_);
+    std::size_t size = waiting.size();
+    if (size > kSliceBytes) {
+        const std::size_t lineEnd = waiting.rfind('\n', kSliceBytes - 1);
+        size = lineEnd != std::string_view::npos ? lineEnd + 1 : kSliceBytes;
+    }
+    toDocumentText(waiting.substr(0, size), slice_);
+    pendingStart_ += size;
+    if (pendingStart_ == pending_.size()) {
+        pending_.clear();
+        pendingStart_ = 0;
+    }
+    const QScopedValueRollback moving(movingView_, true);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.beginEditBlock(); // one layout update for the whole piece
-    end.insertText(toDocumentText(text));
-    end.endEditBlock();
-    if (followEnd) {
-        bar->setValue(bar->maximum());
+    end.insertText(slice_);
+    viewStale_ = true;
+}
+
+void OutputArea::updateView() {
+    if (following_) {
+        // Showing the last lines lays them out, which may add lines and so
+        // move the end once more.
+        const QScopedValueRollback moving(movingView_, true);
+        QScrollBar* bar = verticalScrollBar();
+        for (int attempt = 0; attempt < 4 && bar->value() != bar->maximum(); ++attempt) {
+            bar->setValue(bar->maximum());
+        }
     }
+    viewStale_ = false;
 }
 
 std::string OutputArea::text() const {
     QString plain = toPlainText();
     plain.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return plain.toStdString();
+    return plain.toStdString() + pending_.substr(pendingStart_);
 }
 
 void OutputArea::setText(std::string_view text) {
-    setPlainText(toDocumentText(text));
+    pending_.clear();
+    pendingStart_ = 0;
+    toDocumentText(text, slice_);
+    setPlainText(slice_);
+    following_ = true;
+    viewStale_ = false;
 }
 
 QMimeData* OutputArea::createMimeDataFromSelection() const {

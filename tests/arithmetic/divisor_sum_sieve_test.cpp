@@ -8,16 +8,49 @@
 namespace quandrelle {
 namespace {
 
+// Calls check(n) for every n from `first` to `last`, with n's block sieved.
+template <typename Check>
+void forEachNumber(DivisorSumSieve& sieve, std::uint32_t first, std::uint32_t last, Check check) {
+    for (std::uint32_t start = first; start <= last; start = sieve.blockEnd()) {
+        sieve.sieveBlock(start);
+        for (std::uint32_t n = start; n < sieve.blockEnd(); ++n) {
+            check(n);
+        }
+    }
+}
+
+std::string largePrimeList(const DivisorSumSieve& sieve, std::uint32_t n) {
+    std::string list;
+    AppendPrimePowersWithLargePrime(list, static_cast<std::int32_t>(n),
+                                    static_cast<std::int32_t>(sieve.largePrime(n)));
+    return list;
+}
+
 // Limits that end inside a block, on a block boundary, and below √ of a block.
 TEST(DivisorSumSieve, AgreesWithBruteForceForEveryNumber) {
     const auto sigma = testing::DivisorSums(1'000'000);
     for (const std::uint32_t limit : {2U, 3U, 10U, 100U, DivisorSumSieve::kBlockSize,
                                       DivisorSumSieve::kBlockSize + 1, 100'003U, 1'000'000U}) {
         DivisorSumSieve sieve(limit);
-        for (std::uint32_t n = 2; n <= limit; ++n) {
+        forEachNumber(sieve, 1, limit, [&](std::uint32_t n) {
             ASSERT_EQ(sieve.sigma(n), sigma[n]) << "n " << n << " limit " << limit;
+        });
+        EXPECT_EQ(sieve.blockEnd(), limit + 1);
+    }
+}
+
+// Blocks that start anywhere, skip ahead, and stop short of the limit give
+// the same σ: each prime finds its next multiple again after a jump.
+TEST(DivisorSumSieve, BlocksMayStartAnywhereAndSkipAhead) {
+    const auto sigma = testing::DivisorSums(300'000);
+    DivisorSumSieve sieve(300'000);
+    for (const std::uint32_t start : {7U, 20'000U, 36'384U, 99'999U, 250'000U, 299'990U}) {
+        sieve.sieveBlock(start);
+        for (std::uint32_t n = start; n < sieve.blockEnd(); ++n) {
+            ASSERT_EQ(sieve.sigma(n), sigma[n]) << "n " << n << " block from " << start;
         }
     }
+    EXPECT_EQ(sieve.blockEnd(), 300'001U);
 }
 
 // The hit lines of a search take the prime-power list from the sieve's large
@@ -26,37 +59,32 @@ TEST(DivisorSumSieve, LargePrimeGivesTheTrialDivisionList) {
     const std::uint32_t limit = 1'000'000;
     DivisorSumSieve sieve(limit);
     Factorization fields;
-    for (std::uint32_t n = 2; n <= limit; ++n) {
-        sieve.sigma(n);
-        const auto number = static_cast<std::int32_t>(n);
-        std::int32_t scratch = number;
+    forEachNumber(sieve, 2, limit, [&](std::uint32_t n) {
+        auto scratch = static_cast<std::int32_t>(n);
         fields.FactorizeAndSum(scratch);
-        ASSERT_EQ(FactorTextWithLargePrime(number, static_cast<std::int32_t>(sieve.largePrime(n))),
-                  fields.FactorText)
-            << n;
-    }
+        ASSERT_EQ(largePrimeList(sieve, n), fields.FactorText) << n;
+    });
 }
 
 TEST(DivisorSumSieve, NumbersNearABillion) {
     const std::uint32_t limit = 1'000'000'000;
     DivisorSumSieve sieve(limit);
     Factorization fields;
-    for (std::uint32_t n = limit - 40'000; n <= limit; ++n) {
+    forEachNumber(sieve, limit - 40'000, limit, [&](std::uint32_t n) {
         auto scratch = static_cast<std::int32_t>(n);
         fields.FactorizeAndSum(scratch);
         ASSERT_EQ(sieve.sigma(n), static_cast<std::uint64_t>(fields.DivisorSum)) << n;
-        ASSERT_EQ(FactorTextWithLargePrime(static_cast<std::int32_t>(n),
-                                           static_cast<std::int32_t>(sieve.largePrime(n))),
-                  fields.FactorText)
-            << n;
-    }
+        ASSERT_EQ(largePrimeList(sieve, n), fields.FactorText) << n;
+    });
     DivisorSumSieve single(735134400);
+    single.sieveBlock(735134400);
     EXPECT_EQ(single.sigma(735134400), 3809756160U);
 }
 
 TEST(DivisorSumSieve, LargestThirtyTwoBitLimit) {
     const std::uint32_t limit = 2147483647;
     DivisorSumSieve sieve(limit);
+    sieve.sieveBlock(limit - 1);
     EXPECT_EQ(sieve.sigma(limit - 1), 6045990912U); // 2 · 3² · 7 · 11 · 31 · 151 · 331
     EXPECT_EQ(sieve.sigma(limit), std::uint64_t{limit} + 1); // a Mersenne prime
     EXPECT_EQ(sieve.largePrime(limit), limit);

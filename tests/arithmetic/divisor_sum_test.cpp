@@ -52,14 +52,6 @@ TEST(FactorizeAndSum, WorkedResults) {
     }
 }
 
-TEST(FactorizeAndSum, LargestPrimeBelowABillionTriesEveryOddDivisorUpToItsRoot) {
-    Factorization fields;
-    std::int32_t n = 999999937;
-    fields.FactorizeAndSum(n);
-    // 3, 5, …, 31621 in 15,810 passes; 31623 is the first above √999999937.
-    EXPECT_EQ(fields.TrialDivisor, 31623);
-}
-
 TEST(FactorizeAndSum, NothingCarriesOverFromTheLastCall) {
     Factorization fields;
     std::int32_t big = 735134400;

@@ -12,8 +12,17 @@
 namespace quandrelle::testing {
 namespace {
 
-const char* const kStarted = "\r\nSuche gestartet\r\n";
-const char* const kFinished = "\r\nSuche beendet\r\n";
+const std::string kStarted = "\r\n" + std::string(kSearchStarted) + "\r\n";
+const std::string kFinished = "\r\n" + std::string(kSearchFinished) + "\r\n";
+
+std::string abortedAt(std::int64_t n) {
+    return "\r\n" + std::string(kSearchAborted) + " " + std::to_string(n) + "\r\n";
+}
+
+// The number a search is about to test at its k-th pump.
+constexpr std::int64_t numberAtPump(std::int64_t k) {
+    return 2 + (k - 1) * Commands::kNumbersPerPump;
+}
 
 std::string hit(std::int64_t n) {
     return " " + std::to_string(n) + "  Primfaktoren:" + PrimePowerList(n) + "\r\n";
@@ -27,6 +36,21 @@ std::string hits(std::initializer_list<std::int64_t> numbers) {
     return lines;
 }
 
+// The hit lines for the n in [first, last] that `isHit` accepts.
+template <typename IsHit> std::string hitsFrom(std::int64_t first, std::int64_t last, IsHit isHit) {
+    std::string lines;
+    for (std::int64_t n = first; n <= last; ++n) {
+        if (isHit(n)) {
+            lines += hit(n);
+        }
+    }
+    return lines;
+}
+
+std::string powersOfTwo(std::int64_t first, std::int64_t last) {
+    return hitsFrom(first, last, [](std::int64_t n) { return (n & (n - 1)) == 0; });
+}
+
 TEST(RangeSearch, InitialValuesFindThePowersOfTwo) {
     ScriptedWindow window;
     window.click(Control::Command3);
@@ -38,7 +62,15 @@ TEST(RangeSearch, InitialValuesFindThePowersOfTwo) {
                                " 32  Primfaktoren: 2 ' 5 , \r\n"
                                " 64  Primfaktoren: 2 ' 6 , \r\n"
                                "\r\nSuche beendet\r\n");
-    EXPECT_EQ(window.pumps(), 99); // once per number from 2 to 100
+}
+
+TEST(RangeSearch, PumpsBeforeEveryBlockOfNumbers) {
+    ScriptedWindow window;
+    window.scrollTo(6);
+    window.click(Control::Command3);
+    const std::int64_t numbers = 1'000'000 - 1;
+    EXPECT_EQ(window.pumps(),
+              (numbers + Commands::kNumbersPerPump - 1) / Commands::kNumbersPerPump);
 }
 
 struct Condition {
@@ -135,11 +167,10 @@ TEST(RangeSearch, AbortWhileIdleStopsTheNextSearchAtTwo) {
 TEST(RangeSearch, AbortNamesTheNextUntestedNumber) {
     ScriptedWindow window;
     window.scrollTo(7);
-    window.during(5000, [&] { window.click(Control::Command6); }); // the pump before 5001
+    window.during(3, [&] { window.click(Control::Command6); });
     window.click(Control::Command3);
-    EXPECT_EQ(window.output(), kStarted +
-                                   hits({2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096}) +
-                                   "\r\nSuche abgebrochen bei 5001\r\n");
+    const std::int64_t next = numberAtPump(3);
+    EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, next - 1) + abortedAt(next));
     EXPECT_EQ(window.Tag(Control::Command6), "1");
     window.click(Control::Command2);
     window.scrollTo(1);
@@ -147,29 +178,44 @@ TEST(RangeSearch, AbortNamesTheNextUntestedNumber) {
     EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kFinished);
 }
 
+// A change handled by a pump applies from the number about to be tested on,
+// that number included: here it is a hit of the new condition only.
 TEST(RangeSearch, CoefficientChangesApplyToTheNumberAboutToBeTested) {
-    for (const long pump : {27L, 28L}) {
+    const std::int64_t limit = 100'000;
+    const auto sigma = DivisorSums(limit);
+    const auto properSum = [&](std::int64_t n) {
+        return static_cast<std::int64_t>(sigma[static_cast<std::size_t>(n)]) - n;
+    };
+    const std::int64_t changedAt = numberAtPump(2);
+    {
         ScriptedWindow window;
-        window.during(pump, [&] { window.type(Control::txtK2, "0"); });
+        window.scrollTo(5);
+        window.during(2, [&] {
+            window.type(Control::txtK1, " 0");
+            window.type(Control::txtK2, FormatSigned(static_cast<double>(properSum(changedAt))));
+        });
         window.click(Control::Command3);
-        // Pump 27 comes before 28 is tested: the perfect number 28 is found.
-        const std::string expected = pump == 27 ? hits({2, 4, 8, 16, 28}) : hits({2, 4, 8, 16});
-        EXPECT_EQ(window.output(), kStarted + expected + kFinished) << pump;
+        const std::string after = hitsFrom(
+            changedAt, limit, [&](std::int64_t n) { return properSum(n) == properSum(changedAt); });
+        EXPECT_EQ(after.substr(0, hit(changedAt).size()), hit(changedAt));
+        EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, changedAt - 1) + after + kFinished);
     }
     ScriptedWindow window;
-    window.during(10, [&] { window.click(Control::Command4, 1); }); // k1 = 0 from n = 11 on
-    window.during(10, [&] { window.click(Control::Command5, 0); });
-    window.during(10, [&] { window.click(Control::Command5, 0); }); // k2 = 1: primes
+    window.scrollTo(5);
+    window.during(2, [&] { window.click(Control::Command4, 1); }); // k1 = 0
+    window.during(2, [&] { window.click(Control::Command5, 0); });
+    window.during(2, [&] { window.click(Control::Command5, 0); }); // k2 = 1: the primes
     window.click(Control::Command3);
-    EXPECT_EQ(window.output(), kStarted + hits({2,  4,  8,  11, 13, 17, 19, 23, 29, 31, 37, 41,
-                                                43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97}) +
-                                   kFinished);
+    EXPECT_EQ(window.output(),
+              kStarted + powersOfTwo(2, changedAt - 1) +
+                  hitsFrom(changedAt, limit, [&](std::int64_t n) { return properSum(n) == 1; }) +
+                  kFinished);
 }
 
 TEST(RangeSearch, ScrollingDuringASearchChangesOnlyTheText) {
     ScriptedWindow window;
-    window.during(3, [&] { window.scrollTo(2); });
-    window.during(4, [&] { window.scrollTo(1); });
+    window.during(1, [&] { window.scrollTo(2); });
+    window.during(1, [&] { window.scrollTo(1); });
     window.click(Control::Command3);
     EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8, 16, 32, 64}) + kFinished);
     EXPECT_EQ(window.Text(Control::txtGrenze), "10");
@@ -177,12 +223,14 @@ TEST(RangeSearch, ScrollingDuringASearchChangesOnlyTheText) {
 
 TEST(RangeSearch, AbortStopsOnlyTheInnermostSearch) {
     ScriptedWindow window;
-    window.during(10, [&] { window.click(Control::Command3); }); // outer at 11: nested starts
-    window.during(15, [&] { window.click(Control::Command6); }); // nested at 6: aborted
+    window.scrollTo(5);
+    window.during(2, [&] { window.click(Control::Command3); }); // the outer one at its 2nd pump
+    window.during(4, [&] { window.click(Control::Command6); }); // the nested one at its 2nd
     window.click(Control::Command3);
-    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kStarted + hits({2, 4}) +
-                                   "\r\nSuche abgebrochen bei 6\r\n" + hits({16, 32, 64}) +
-                                   kFinished);
+    const std::int64_t at = numberAtPump(2);
+    EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, at - 1) + kStarted +
+                                   powersOfTwo(2, at - 1) + abortedAt(at) +
+                                   powersOfTwo(at, 100'000) + kFinished);
     EXPECT_EQ(window.Tag(Control::Command6), "1");
 }
 
@@ -208,32 +256,37 @@ TEST(RangeSearch, NestingStopsAtItsBound) {
 
 TEST(RangeSearch, ClearingDuringASearchStartsANewText) {
     ScriptedWindow window;
-    window.during(50, [&] { window.click(Control::Command2); });
+    window.scrollTo(5);
+    window.during(3, [&] { window.click(Control::Command2); });
     window.click(Control::Command3);
-    EXPECT_EQ(window.output(), hit(64) + kFinished);
+    EXPECT_EQ(window.output(), powersOfTwo(numberAtPump(3), 100'000) + kFinished);
 }
 
 TEST(RangeSearch, SingleNumberReportDuringASearchDoesNotDisturbIt) {
     ScriptedWindow window;
-    window.during(20, [&] { window.click(Control::Command1); });
+    window.scrollTo(5);
+    window.during(2, [&] { window.click(Control::Command1); });
     window.click(Control::Command3);
-    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8, 16}) +
+    const std::int64_t at = numberAtPump(2);
+    EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, at - 1) +
                                    "\r\n n = 44\r\n Primzahlpotenzen 2 ' 2 ,  11 ' 1 , \r\n"
                                    " S(n)=  40\r\n Differenz S(n)-n:  -4\r\n\r\n" +
-                                   hits({32, 64}) + kFinished);
+                                   powersOfTwo(at, 100'000) + kFinished);
 }
 
 TEST(RangeSearch, ExitEndsEveryRunningSearchAtOnce) {
     ScriptedWindow window;
-    window.during(10, [&] { window.click(Control::Command3); });
-    window.during(20, [&] {
+    window.scrollTo(5);
+    window.during(2, [&] { window.click(Control::Command3); });
+    window.during(4, [&] {
         window.click(Control::Command7);
         window.click(Control::Command1); // already pending: never handled
     });
     window.click(Control::Command3);
     EXPECT_TRUE(window.Ending());
-    EXPECT_EQ(window.pumps(), 20);
-    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kStarted + hits({2, 4, 8}));
+    EXPECT_EQ(window.pumps(), 4);
+    const std::string firstBlock = powersOfTwo(2, numberAtPump(2) - 1);
+    EXPECT_EQ(window.output(), kStarted + firstBlock + kStarted + firstBlock);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ void ScriptedWindow::SetTag(Control button, std::string_view text) {
     abortFlag_ = std::string(text);
 }
 
-bool ScriptedWindow::pump() {
+bool ScriptedWindow::PumpEvents() {
     EXPECT_FALSE(ending_) << "pumped after the end of the program";
     const auto due = scheduled_.find(++pumps_);
     if (due != scheduled_.end()) {

@@ -38,10 +38,9 @@ public:
     [[nodiscard]] int Value() const override { return value_; }
     void EndProgram() override { ending_ = true; }
     [[nodiscard]] bool Ending() const override { return ending_; }
+    bool PumpEvents() override;
 
 private:
-    bool pump() override;
-
     std::map<Control, std::string> texts_;
     std::string abortFlag_ = "1";
     int value_ = 1;
