@@ -36,21 +36,6 @@ void writeHitLine(std::string& line, const DivisorSumSieve& sieve, std::uint32_t
     line += "\r\n";
 }
 
-// Collects the numbers of the block sieved last that meet the condition. One
-// pass that calls nothing and never branches on a number, so that it runs at
-// the speed of reading σ; the few hits are written afterwards.
-std::size_t findHits(const DivisorSumSieve& sieve, const SearchCondition& condition,
-                     std::vector<std::uint32_t>& hits) {
-    hits.resize(DivisorSumSieve::kBlockSize);
-    std::uint32_t* const found = hits.data();
-    std::size_t count = 0;
-    for (std::uint32_t n = sieve.blockStart(); n < sieve.blockEnd(); ++n) {
-        found[count] = n;
-        count += condition.holds(sieve.sigma(n), n) ? 1U : 0U;
-    }
-    return count;
-}
-
 } // namespace
 
 void Commands::RequestAbort() {
@@ -92,7 +77,9 @@ void Commands::Search() {
             condition.emplace(k1, k2, last);
         }
         sieve.sieveBlock(start);
-        const std::size_t count = findHits(sieve, *condition, hits);
+        hits.resize(DivisorSumSieve::kBlockSize);
+        const std::size_t count = condition->findHits(
+            start, sieve.blockEnd(), [&](std::uint32_t n) { return sieve.sigma(n); }, hits.data());
         for (std::size_t i = 0; i < count; ++i) {
             writeHitLine(line, sieve, hits[i]);
             window_.AppendOutput(line);

@@ -1,9 +1,13 @@
 #include "output_area.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -17,11 +21,11 @@ namespace {
 // the lines of a slice share blocks, kLinesPerBlock at a time, joined by line
 // separators, which show and read back as line breaks. The last line break of
 // a slice always ends its block, so the next slice starts a new one.
-constexpr int kLinesPerBlock = 8;
+constexpr int kLinesPerBlock = 32;
 
 // A slice of this much text goes into the document in a few milliseconds; the
 // window answers the user between slices.
-constexpr std::size_t kSliceBytes = std::size_t{256} * 1024;
+constexpr std::size_t kSliceBytes = std::size_t{128} * 1024;
 
 // The view is brought up to date at most this often: about a display frame.
 constexpr std::chrono::milliseconds kFrameInterval{16};
@@ -92,20 +96,26 @@ void OutputArea::append(std::string_view text) {
 }
 
 void OutputArea::showPendingIfDue() {
-    const auto now = Clock::now();
-    const bool frameDue = now - lastFrame_ >= kFrameInterval;
-    const std::size_t waiting = pending_.size() - pendingStart_;
-    if (waiting >= kSliceBytes || (frameDue && waiting > 0)) {
+    // Whatever gathered beyond a slice goes in at once, so that the text
+    // waiting never grows beyond what the search writes between two calls;
+    // the rest at the next frame.
+    while (pending_.size() >= kSliceBytes) {
         insertSlice();
     }
-    if (frameDue && viewStale_) {
-        updateView();
-        lastFrame_ = now;
+    const auto now = Clock::now();
+    if (now - lastFrame_ >= kFrameInterval) {
+        if (!pending_.empty()) {
+            insertSlice();
+        }
+        if (viewStale_) {
+            updateView();
+            lastFrame_ = now;
+        }
     }
 }
 
 void OutputArea::showPending() {
-    while (pendingStart_ < pending_.size()) {
+    while (!pending_.empty()) {
         insertSlice();
     }
     if (viewStale_) {
@@ -117,26 +127,32 @@ void OutputArea::showPending() {
 void OutputArea::insertSlice() {
     // A slice ends at a line break, so that it ends a block, unless the text
     // waiting has none early enough.
-    const std::string_view waiting = std::string_view(pending_).substr(pendingStart_);
-    std::size_t size = waiting.size();
+    std::size_t size = pending_.size();
     if (size > kSliceBytes) {
-        const std::size_t lineEnd = waiting.rfind('\n', kSliceBytes - 1);
+        const std::size_t lineEnd = std::string_view(pending_).rfind('\n', kSliceBytes - 1);
         size = lineEnd != std::string_view::npos ? lineEnd + 1 : kSliceBytes;
     }
-    toDocumentText(waiting.substr(0, size), slice_);
-    pendingStart_ += size;
-    if (pendingStart_ == pending_.size()) {
-        pending_.clear();
-        pendingStart_ = 0;
-    }
+    toDocumentText(std::string_view(pending_).substr(0, size), slice_);
+    pending_.erase(0, size);
     const QScopedValueRollback moving(movingView_, true);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(slice_);
+    {
+        // The document's layout would announce a new size and ask for a
+        // repaint after every slice; the view catches up once a frame.
+        const QSignalBlocker quiet(document()->documentLayout());
+        end.insertText(slice_);
+    }
     viewStale_ = true;
 }
 
 void OutputArea::updateView() {
+    {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        const QScopedValueRollback moving(movingView_, true);
+        Q_EMIT layout->documentSizeChanged(layout->documentSize());
+        viewport()->update();
+    }
     if (following_) {
         // Showing the last lines lays them out, which may add lines and so
         // move the end once more.
@@ -152,16 +168,47 @@ void OutputArea::updateView() {
 std::string OutputArea::text() const {
     QString plain = toPlainText();
     plain.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return plain.toStdString() + pending_.substr(pendingStart_);
+    return plain.toStdString() + pending_;
 }
 
 void OutputArea::setText(std::string_view text) {
     pending_.clear();
-    pendingStart_ = 0;
     toDocumentText(text, slice_);
     setPlainText(slice_);
     following_ = true;
     viewStale_ = false;
+}
+
+void OutputArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    sinceDoubleClick_.start();
+    doubleClickAt_ = event->position();
+}
+
+void OutputArea::mousePressEvent(QMouseEvent* event) {
+    const bool tripleClick =
+        event->button() == Qt::LeftButton && sinceDoubleClick_.isValid() &&
+        sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
+        (event->position() - doubleClickAt_).manhattanLength() < QApplication::startDragDistance();
+    QPlainTextEdit::mousePressEvent(event);
+    if (!tripleClick) {
+        return;
+    }
+    // Qt has selected the whole paragraph; keep the line that was clicked.
+    sinceDoubleClick_.invalidate();
+    const QTextCursor at = cursorForPosition(event->position().toPoint());
+    const QTextBlock block = at.block();
+    const QString text = block.text();
+    const int offset = at.positionInBlock();
+    const auto begin = offset > 0 ? text.lastIndexOf(QChar::LineSeparator, offset - 1) + 1 : 0;
+    auto end = text.indexOf(QChar::LineSeparator, offset);
+    if (end < 0) {
+        end = text.size();
+    }
+    QTextCursor line(block);
+    line.setPosition(block.position() + static_cast<int>(begin));
+    line.setPosition(block.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
+    setTextCursor(line);
 }
 
 QMimeData* OutputArea::createMimeDataFromSelection() const {

@@ -9,12 +9,15 @@
 // user between them; the view follows the end and is repainted at most once
 // a display frame. Text() always includes what still waits.
 //
-// The commands write CR LF line breaks; the document keeps paragraphs, so the
-// area translates on the way in and out. The view follows the end unless the
+// The commands write CR LF line breaks; the document keeps paragraphs of
+// several lines, so the area translates on the way in and out, and a triple
+// click selects the line under the mouse, not the paragraph. The view follows the end unless the
 // user has scrolled up to read. Copying offers plain text only: a rich text
 // copy of millions of lines would cost seconds and hundreds of megabytes.
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPointF>
 
 #include <chrono>
 #include <string>
@@ -43,6 +46,8 @@ public:
 
 protected:
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -50,13 +55,14 @@ private:
     void insertSlice();
     void updateView();
 
-    std::string pending_;          // appended, not yet in the document
-    std::size_t pendingStart_ = 0; // what of pending_ the document has already
-    QString slice_;                // the document text of the slice being inserted
-    bool following_ = true;        // the view keeps the end in sight
-    bool movingView_ = false;      // the view moves because text is shown, not by the user
-    bool viewStale_ = false;       // inserted since the view was last brought up to date
+    std::string pending_;     // appended, not yet in the document
+    QString slice_;           // the document text of the slice being inserted
+    bool following_ = true;   // the view keeps the end in sight
+    bool movingView_ = false; // the view moves because text is shown, not by the user
+    bool viewStale_ = false;  // inserted since the view was last brought up to date
     Clock::time_point lastFrame_{};
+    QElapsedTimer sinceDoubleClick_; // a press soon after a double click is a triple click
+    QPointF doubleClickAt_;
 };
 
 } // namespace quandrelle

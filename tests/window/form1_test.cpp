@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
 
@@ -264,6 +265,57 @@ private Q_SLOTS:
         QVERIFY(copied != nullptr);
         QCOMPARE(copied->formats(), QStringList{"text/plain"});
         QCOMPARE(copied->text(), QString::fromUtf8(kExpected44).replace("\r\n", "\n"));
+    }
+
+    // The output keeps many lines to a paragraph; a triple click still
+    // selects just the line under the mouse.
+    void tripleClickSelectsTheLineUnderTheMouse() {
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        const QTextCursor found = ui().txtAusgabe->document()->find(QStringLiteral("S(n)="));
+        QVERIFY(!found.isNull());
+        const QPoint at = ui().txtAusgabe->cursorRect(found).center();
+        QWidget* viewport = ui().txtAusgabe->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QCOMPARE(ui().txtAusgabe->textCursor().selectedText(), QString(" S(n)=  40"));
+    }
+
+    // While a listing pours in, the user scrolls up to read and selects a
+    // line; the view stays there and the selection holds until the end.
+    void scrollingUpAndSelectingDuringAListing() {
+        for (int i = 0; i < 5; ++i) {
+            clickUpArrow(ui().VScroll1);
+        }
+        QTest::mouseClick(ui().Command4[1], Qt::LeftButton);
+        QTest::mouseClick(ui().Command5[0], Qt::LeftButton);
+        QTest::mouseClick(ui().Command5[0], Qt::LeftButton);
+        QPlainTextEdit* area = ui().txtAusgabe;
+        QScrollBar* bar = area->verticalScrollBar();
+        bool acted = false;
+        // As soon as the view has followed the first lines down, the user
+        // acts, through the event queue like real input.
+        connect(bar, &QScrollBar::valueChanged, this, [&](int value) {
+            if (!acted && value > 0) {
+                acted = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [&] {
+                        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+                        QTextCursor line(area->document()->findBlockByNumber(1));
+                        line.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+                        area->setTextCursor(line);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        QVERIFY(acted);
+        QVERIFY(output().ends_with("\r\nSuche beendet\r\n"));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(area->textCursor().selectedText(), QString(" 2  Primfaktoren: 2 ' 1 , "));
     }
 
     // A megabyte without a blank, pasted into the output area, once took Qt's
