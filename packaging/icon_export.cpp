@@ -1,38 +1,44 @@
 // Writes the application icon for the hicolor theme: the 16- and 32-pixel
-// pixel art enlarged by whole pixels only, so that no size is blurred.
+// pixel art as they are, every larger size drawn from the vector drawing.
 //
-//   icon_export <16-pixel XPM> <32-pixel XPM> <output folder>
+//   icon_export <16-pixel XPM> <32-pixel XPM> <SVG drawing> <output folder>
 //   → <output folder>/<size>x<size>/apps/org.quandrelle.Quandrelle.png
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: icon_export small.xpm large.xpm output-folder\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: icon_export small.xpm large.xpm drawing.svg output-folder\n");
         return 2;
     }
+    const QGuiApplication application(argc, argv);
     const QImage small(QString::fromLocal8Bit(argv[1]));
     const QImage large(QString::fromLocal8Bit(argv[2]));
-    if (small.isNull() || large.isNull()) {
+    QSvgRenderer drawing(QString::fromLocal8Bit(argv[3]));
+    if (small.isNull() || large.isNull() || !drawing.isValid()) {
         std::fprintf(stderr, "icon_export: cannot read the pictures\n");
         return 1;
     }
-    struct Size {
-        int pixels;
-        const QImage& art;
-    };
-    const Size sizes[] = {{16, small}, {32, large},  {48, small},
-                          {64, large}, {128, large}, {256, large}};
-    for (const Size& size : sizes) {
+    for (const int pixels : {16, 32, 48, 64, 128, 256}) {
+        QImage icon(pixels, pixels, QImage::Format_ARGB32);
+        if (pixels == small.width()) {
+            icon = small.convertToFormat(QImage::Format_ARGB32);
+        } else if (pixels == large.width()) {
+            icon = large.convertToFormat(QImage::Format_ARGB32);
+        } else {
+            icon.fill(Qt::transparent);
+            QPainter painter(&icon);
+            drawing.render(&painter);
+        }
         const QString folder =
-            QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[3])).arg(size.pixels);
+            QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[4])).arg(pixels);
         QDir().mkpath(folder);
-        const QImage icon =
-            size.art.convertToFormat(QImage::Format_ARGB32)
-                .scaled(size.pixels, size.pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         if (!icon.save(folder + QStringLiteral("/org.quandrelle.Quandrelle.png"))) {
             std::fprintf(stderr, "icon_export: cannot write %s\n", qPrintable(folder));
             return 1;

@@ -3,12 +3,24 @@
 #include "pictures.hpp"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 namespace quandrelle {
 
 void PrepareApplication() {
+    // The window speaks German whatever the locale says, and so do the texts
+    // Qt itself shows, such as the text boxes' context menus. Without Qt's
+    // translation the program still runs, with those few texts in English.
+    auto* qtTexts = new QTranslator(QCoreApplication::instance());
+    if (qtTexts->load(QStringLiteral("qtbase_de"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTexts);
+    } else {
+        delete qtTexts;
+    }
     QApplication::setApplicationName(QStringLiteral("quandrelle"));
     QApplication::setApplicationDisplayName(QStringLiteral("Spezielle Quandrelle"));
     QApplication::setDesktopFileName(QStringLiteral("org.quandrelle.Quandrelle"));

@@ -4,7 +4,9 @@
 #include "output_area.hpp"
 #include "pictures.hpp"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +46,17 @@ QFont courierNew(double points) {
     return font;
 }
 
+// Qt presents a top-level widget that is neither a main window nor a dialog
+// as a plain client area; this window is the program's frame. Its accessible
+// name is then its caption.
+QAccessibleInterface* accessibleWindow(const QString& className, QObject* object) {
+    if (className == QLatin1String(Form1::staticMetaObject.className()) && object != nullptr &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
@@ -53,6 +66,9 @@ void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
 } // namespace
 
 Form1::Form1() {
+    // A screen reader should meet the window as a frame named by its caption.
+    static const bool accessibleAsFrame = (QAccessible::installFactory(accessibleWindow), true);
+    (void)accessibleAsFrame;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Spezielle Quandrelle"));
     setWindowIcon(Pictures::binoculars());
@@ -63,9 +79,11 @@ Form1::Form1() {
     ui_.Command1->setFocus();
 }
 
-QPushButton* Form1::makeButton(const QString& name, Control control, std::int16_t index) {
+QPushButton* Form1::makeButton(const QString& name, Control control, std::int16_t index,
+                               const QString& accessibleName) {
     auto* button = new QPushButton(this);
     button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
     button->setAutoDefault(false);
     trackMouse(button, control);
     connect(button, &QPushButton::clicked, this, [this, control, index] {
@@ -74,9 +92,11 @@ QPushButton* Form1::makeButton(const QString& name, Control control, std::int16_
     return button;
 }
 
-QLineEdit* Form1::makeTextBox(const QString& name, Control control, const QString& text) {
+QLineEdit* Form1::makeTextBox(const QString& name, Control control, const QString& text,
+                              const QString& accessibleName) {
     auto* box = new QLineEdit(text, this);
     box->setObjectName(name);
+    box->setAccessibleName(accessibleName);
     box->setMaxLength(std::numeric_limits<int>::max());
     trackMouse(box, control);
     return box;
@@ -87,12 +107,17 @@ void Form1::createControls() {
     ui_.Command6 = makeButton(QStringLiteral("Command6"), Control::Command6);
     ui_.Command6->setProperty("Tag", QStringLiteral("1"));
     ui_.Command3 = makeButton(QStringLiteral("Command3"), Control::Command3);
+    // A screen reader names the +/- buttons by what they change.
     for (std::int16_t index = 0; index < 2; ++index) {
         const QString member = QString::number(index);
+        const QString step =
+            index == 0 ? QStringLiteral(" erhöhen") : QStringLiteral(" verringern");
         ui_.Command4.at(static_cast<std::size_t>(index)) =
-            makeButton(QStringLiteral("Command4_") + member, Control::Command4, index);
+            makeButton(QStringLiteral("Command4_") + member, Control::Command4, index,
+                       QStringLiteral("k1") + step);
         ui_.Command5.at(static_cast<std::size_t>(index)) =
-            makeButton(QStringLiteral("Command5_") + member, Control::Command5, index);
+            makeButton(QStringLiteral("Command5_") + member, Control::Command5, index,
+                       QStringLiteral("k2") + step);
     }
     ui_.Command2 = makeButton(QStringLiteral("Command2"), Control::Command2);
     ui_.Command7 = makeButton(QStringLiteral("Command7"), Control::Command7);
@@ -107,23 +132,29 @@ void Form1::createControls() {
     ui_.Label3 = makeLabel(QStringLiteral("Label3"), Control::Label3, QStringLiteral("+"));
     ui_.Label4 = makeLabel(QStringLiteral("Label4"), Control::Label4, QStringLiteral("n"));
 
-    ui_.Text1 = makeTextBox(QStringLiteral("Text1"), Control::Text1, QStringLiteral("44"));
-    ui_.txtGrenze =
-        makeTextBox(QStringLiteral("txtGrenze"), Control::txtGrenze, QStringLiteral("100"));
-    ui_.txtK1 = makeTextBox(QStringLiteral("txtK1"), Control::txtK1, QStringLiteral("1"));
-    ui_.txtK2 = makeTextBox(QStringLiteral("txtK2"), Control::txtK2, QStringLiteral("-1"));
-    ui_.txtHilfe = makeTextBox(QStringLiteral("txtHilfe"), Control::txtHilfe, QString());
+    ui_.Text1 = makeTextBox(QStringLiteral("Text1"), Control::Text1, QStringLiteral("44"),
+                            QStringLiteral("Zahl n"));
+    ui_.txtGrenze = makeTextBox(QStringLiteral("txtGrenze"), Control::txtGrenze,
+                                QStringLiteral("100"), QStringLiteral("Suchgrenze"));
+    ui_.txtK1 = makeTextBox(QStringLiteral("txtK1"), Control::txtK1, QStringLiteral("1"),
+                            QStringLiteral("Koeffizient k1"));
+    ui_.txtK2 = makeTextBox(QStringLiteral("txtK2"), Control::txtK2, QStringLiteral("-1"),
+                            QStringLiteral("Koeffizient k2"));
+    ui_.txtHilfe = makeTextBox(QStringLiteral("txtHilfe"), Control::txtHilfe, QString(),
+                               QStringLiteral("Hilfezeile"));
     ui_.txtGrenze->setReadOnly(true);
     ui_.txtK1->setReadOnly(true);
 
     ui_.txtAusgabe = new OutputArea(this);
     ui_.txtAusgabe->setObjectName(QStringLiteral("txtAusgabe"));
+    ui_.txtAusgabe->setAccessibleName(QStringLiteral("Ausgabe"));
     trackMouse(ui_.txtAusgabe->viewport(), Control::txtAusgabe);
 
     // The bar's top end is exponent 7 and its bottom end 1; Qt counts from
     // the top, so Value() is 8 minus Qt's value and the up arrow raises it.
     ui_.VScroll1 = new QScrollBar(Qt::Vertical, this);
     ui_.VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    ui_.VScroll1->setAccessibleName(QStringLiteral("Exponent der Suchgrenze"));
     ui_.VScroll1->setRange(1, 7);
     ui_.VScroll1->setPageStep(1);
     ui_.VScroll1->setValue(7);
@@ -132,20 +163,41 @@ void Form1::createControls() {
         dispatch({EventKind::Change, Control::VScroll1, 0});
     });
 
-    // Each command button's accessible name is its help text; the search
-    // button's names the limit, so the names follow the limit's text.
-    const auto nameButtons = [this] {
+    // What a screen reader says of a control: its help text is its
+    // description, and for the five command buttons, which show no words,
+    // also its name. The search button's text names the limit, so both
+    // follow the limit's text.
+    const auto describeControls = [this] {
         const std::string limit = ui_.txtGrenze->text().toStdString();
-        for (const auto& [button, control] : {std::pair{ui_.Command1, Control::Command1},
-                                              {ui_.Command6, Control::Command6},
-                                              {ui_.Command3, Control::Command3},
-                                              {ui_.Command7, Control::Command7},
-                                              {ui_.Command2, Control::Command2}}) {
-            button->setAccessibleName(QString::fromStdString(*HelpText(control, limit)));
+        for (auto target = mouseTargets_.cbegin(); target != mouseTargets_.cend(); ++target) {
+            const std::optional<std::string> help = HelpText(target.value(), limit);
+            if (!help) {
+                continue;
+            }
+            auto* control = static_cast<QWidget*>(target.key());
+            if (control == ui_.txtAusgabe->viewport()) {
+                control = ui_.txtAusgabe;
+            }
+            control->setAccessibleDescription(QString::fromStdString(*help));
+        }
+        for (QPushButton* button :
+             {ui_.Command1, ui_.Command6, ui_.Command3, ui_.Command7, ui_.Command2}) {
+            button->setAccessibleName(button->accessibleDescription());
         }
     };
-    connect(ui_.txtGrenze, &QLineEdit::textChanged, this, nameButtons);
-    nameButtons();
+    connect(ui_.txtGrenze, &QLineEdit::textChanged, this, describeControls);
+    describeControls();
+
+    // Some designed rectangles overlap by a few pixels. A click must land on
+    // what a person aims at: the labels lie beneath everything, and the
+    // buttons and the scroll bar above the boxes they touch.
+    for (QLabel* label : {ui_.Label2, ui_.Label3, ui_.Label4}) {
+        label->lower();
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ui_.Command4[0], ui_.Command4[1], ui_.Command5[0], ui_.Command5[1], ui_.VScroll1}) {
+        control->raise();
+    }
 }
 
 void Form1::applyAppearance() {
@@ -181,6 +233,10 @@ void Form1::applyAppearance() {
         label->setAutoFillBackground(true);
         setColour(label, QPalette::Window, kButtonFace);
         label->setFont(sansSerif(12, label == ui_.Label4));
+        // Captions start at the top left, as the design draws labels: the
+        // three boxes start at the same height, so their texts share one
+        // baseline although the boxes differ in height.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     for (QLineEdit* box : {ui_.txtK1, ui_.txtK2}) {
         box->setFont(sansSerif(12, true));
@@ -237,6 +293,15 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         const auto target = mouseTargets_.constFind(watched);
         if (target != mouseTargets_.constEnd()) {
             dispatch({EventKind::MouseMove, *target, 0});
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // Enter on a focused button clicks it, as the space bar does; no
+        // button is a default button, so Enter elsewhere runs nothing.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            button->click();
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

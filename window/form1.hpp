@@ -69,8 +69,10 @@ private:
     void applyAppearance();
     void setTabOrder();
     void dispatch(const Event& event);
-    QPushButton* makeButton(const QString& name, Control control, std::int16_t index = 0);
-    QLineEdit* makeTextBox(const QString& name, Control control, const QString& text);
+    QPushButton* makeButton(const QString& name, Control control, std::int16_t index = 0,
+                            const QString& accessibleName = {});
+    QLineEdit* makeTextBox(const QString& name, Control control, const QString& text,
+                           const QString& accessibleName);
     void trackMouse(QWidget* widget, Control control);
     [[nodiscard]] QLineEdit* lineEdit(Control box) const;
 

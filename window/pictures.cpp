@@ -1,7 +1,11 @@
 #include "pictures.hpp"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 // The pictures are resources of a static library, which the linker would drop
 // unless something refers to them.
@@ -13,18 +17,76 @@ namespace quandrelle::Pictures {
 
 namespace {
 
+// One picture at any size: the pixel art where it exists, enlarged by whole
+// pixels where that fits exactly, the drawing everywhere else.
+class PictureEngine final : public QIconEngine {
+public:
+    explicit PictureEngine(const QString& name)
+        : small_(QStringLiteral(":/pictures/%1_16.xpm").arg(name)),
+          large_(QStringLiteral(":/pictures/%1_32.xpm").arg(name)),
+          drawing_(QStringLiteral(":/pictures/%1.svg").arg(name)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
+        // No control is ever disabled or checked: one picture serves every
+        // mode and state.
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0) {
+            return {};
+        }
+        auto cached = cache_.constFind(side);
+        if (cached == cache_.constEnd()) {
+            cached = cache_.insert(side, render(side));
+        }
+        return *cached;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal scale = painter->device()->devicePixelRatio();
+        const QSize pixels = (QSizeF(rect.size()) * scale).toSize();
+        QPixmap picture = pixmap(pixels, mode, state);
+        picture.setDevicePixelRatio(scale);
+        painter->drawPixmap(rect.topLeft(), picture);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    }
+
+    [[nodiscard]] QIconEngine* clone() const override { return new PictureEngine(*this); }
+
+private:
+    [[nodiscard]] QPixmap render(int side) const {
+        if (side == small_.width()) {
+            return QPixmap::fromImage(small_);
+        }
+        if (side % large_.width() == 0) {
+            return QPixmap::fromImage(
+                large_.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+        QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        QSvgRenderer(drawing_).render(&painter);
+        painter.end();
+        return QPixmap::fromImage(drawn);
+    }
+
+    QImage small_;
+    QImage large_;
+    QString drawing_;           // drawn for each new size only, the pixmaps are kept
+    QHash<int, QPixmap> cache_; // by side in device pixels
+};
+
 QIcon load(const QString& name) {
     static const bool initialised = (initialisePictures(), true);
     (void)initialised;
-    QIcon icon;
-    for (const int size : {16, 32}) {
-        const QImage art(QStringLiteral(":/pictures/%1_%2.xpm").arg(name).arg(size));
-        for (const int factor : {1, 2, 3, 4}) {
-            icon.addPixmap(QPixmap::fromImage(
-                art.scaled(art.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-        }
-    }
-    return icon;
+    return QIcon(new PictureEngine(name));
 }
 
 } // namespace

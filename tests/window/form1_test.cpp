@@ -3,15 +3,18 @@
 #include "window/application.hpp"
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
+#include "window/pictures.hpp"
 
 #include "tests/support/brute_force.hpp"
 #include "tests/support/output_lines.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -32,6 +35,25 @@ const char* const kExpected44 = "\r\n n = 44\r\n Primzahlpotenzen 2 ' 2 ,  11 ' 
 
 int count(const std::string& text, const std::string& piece) {
     return static_cast<int>(quandrelle::testing::CountOf(text, piece));
+}
+
+// The separate runs of columns with white pixels in the middle band of a
+// STOP sign: one for each letter of its word.
+int whiteStrokesAcross(const QImage& sign) {
+    const int top = sign.height() * 12 / 32;
+    const int bottom = sign.height() * 20 / 32;
+    int runs = 0;
+    bool inRun = false;
+    for (int x = sign.width() / 8; x < sign.width() * 7 / 8; ++x) {
+        bool white = false;
+        for (int y = top; y <= bottom && !white; ++y) {
+            const QColor c = sign.pixelColor(x, y);
+            white = c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        }
+        runs += white && !inRun ? 1 : 0;
+        inRun = white;
+    }
+    return runs;
 }
 
 void clickUpArrow(QScrollBar* bar) {
@@ -90,6 +112,35 @@ private Q_SLOTS:
         QCOMPARE(output(), std::string());
     }
 
+    // Enter on a focused button clicks it, as the space bar does.
+    void enterClicksTheFocusedButton() {
+        const auto press = [](QPushButton* button, Qt::Key key) {
+            button->setFocus();
+            QTest::keyClick(button, key,
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        };
+        press(ui().Command1, Qt::Key_Return);
+        QCOMPARE(output(), std::string(kExpected44));
+        press(ui().Command2, Qt::Key_Enter);
+        QCOMPARE(output(), std::string());
+        press(ui().Command4[0], Qt::Key_Return);
+        QCOMPARE(ui().txtK1->text(), QString(" 2"));
+        press(ui().Command4[1], Qt::Key_Enter);
+        QCOMPARE(ui().txtK1->text(), QString(" 1"));
+        press(ui().Command5[0], Qt::Key_Return);
+        QCOMPARE(ui().txtK2->text(), QString(" 0"));
+        press(ui().Command5[1], Qt::Key_Enter);
+        QCOMPARE(ui().txtK2->text(), QString("-1"));
+        press(ui().Command6, Qt::Key_Return);
+        QCOMPARE(window->Tag(Control::Command6), std::string("0"));
+        press(ui().Command3, Qt::Key_Enter);
+        QVERIFY(output().ends_with("\r\nSuche abgebrochen bei 2\r\n"));
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            QVERIFY2(!button->isDefault() && !button->autoDefault(),
+                     qPrintable(button->objectName()));
+        }
+    }
+
     void buttonsRunTheirCommands() {
         QTest::mouseClick(ui().Command1, Qt::LeftButton);
         QCOMPARE(output(), std::string(kExpected44));
@@ -117,6 +168,36 @@ private Q_SLOTS:
         QTest::mouseClick(ui().Command5[1], Qt::LeftButton);
         QTest::mouseClick(ui().Command5[1], Qt::LeftButton);
         QCOMPARE(ui().txtK2->text(), QString("-2"));
+    }
+
+    // The +/- buttons overlap the label and the boxes beside them by a few
+    // pixels; a click on any column of a button, delivered where the window
+    // system would deliver it, steps that button's coefficient.
+    void everyColumnOfThePlusMinusButtonsSteps() {
+        struct Case {
+            QPushButton* button;
+            QLineEdit* box;
+            const char* after; // from " 5"
+        };
+        const Case cases[] = {
+            {ui().Command4[0], ui().txtK1, " 6"},
+            {ui().Command4[1], ui().txtK1, " 4"},
+            {ui().Command5[0], ui().txtK2, " 6"},
+            {ui().Command5[1], ui().txtK2, " 4"},
+        };
+        for (const Case& c : cases) {
+            const QRect area = c.button->geometry();
+            for (int x = area.left(); x <= area.right(); ++x) {
+                c.box->setText(QStringLiteral(" 5"));
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  QPoint(x, area.center().y()));
+                QVERIFY2(c.box->text() == QLatin1String(c.after),
+                         qPrintable(QStringLiteral("%1 at x = %2 gave \"%3\"")
+                                        .arg(c.button->objectName())
+                                        .arg(x)
+                                        .arg(c.box->text())));
+            }
+        }
     }
 
     void scrollBarArrowsStepTheLimit() {
@@ -241,6 +322,40 @@ private Q_SLOTS:
         QCOMPARE(QColor(shot.pixel(600, 80)), background); // between the controls
     }
 
+    // The captions "S(n)=" and "n" stand on one baseline, although their
+    // boxes differ in height: the lowest row of the S and of the n.
+    void captionsShareOneBaseline() {
+        const QImage shot = window->grab().toImage();
+        const auto isInk = [&](int x, int y) { return QColor(shot.pixel(x, y)).value() < 96; };
+        // The lowest row with ink in the columns [left, right) of a label,
+        // in window coordinates.
+        const auto lowestInk = [&](const QLabel* label, int left, int right) {
+            const QRect box = label->geometry();
+            for (int y = box.bottom(); y >= box.top(); --y) {
+                for (int x = box.left() + left; x < box.left() + right; ++x) {
+                    if (isInk(x, y)) {
+                        return y;
+                    }
+                }
+            }
+            return -1;
+        };
+        // The S is the first run of columns with ink in "S(n)=".
+        const QRect caption = ui().Label2->geometry();
+        int sBegin = 0;
+        while (sBegin < caption.width() && lowestInk(ui().Label2, sBegin, sBegin + 1) < 0) {
+            ++sBegin;
+        }
+        int sEnd = sBegin;
+        while (sEnd < caption.width() && lowestInk(ui().Label2, sEnd, sEnd + 1) >= 0) {
+            ++sEnd;
+        }
+        const int sBottom = lowestInk(ui().Label2, sBegin, sEnd);
+        const int nBottom = lowestInk(ui().Label4, 0, ui().Label4->width());
+        QVERIFY(sBottom > 0 && nBottom > 0);
+        QCOMPARE(nBottom, sBottom);
+    }
+
     void tabOrderFollowsTheDesign() {
         const QStringList expected = {
             "Text1",      "txtAusgabe", "Command2",   "txtHilfe",   "txtGrenze", "Command3",
@@ -345,6 +460,117 @@ private Q_SLOTS:
         QTest::mouseClick(ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
         QCOMPARE(ui().Command3->accessibleName(),
                  QString("Liste aller Treffer bis n =1000 erstellen"));
+    }
+
+    // What a screen reader finds: the window as a frame named by its
+    // caption, every control with a German name of its own, and the help
+    // text of each control that has one as its description.
+    void accessibleNamesRolesAndDescriptions() {
+        QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
+        QVERIFY(frame != nullptr);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QString("Spezielle Quandrelle"));
+        const std::pair<const char*, const char*> named[] = {
+            {"Text1", "Zahl n"},
+            {"txtAusgabe", "Ausgabe"},
+            {"txtHilfe", "Hilfezeile"},
+            {"txtGrenze", "Suchgrenze"},
+            {"VScroll1", "Exponent der Suchgrenze"},
+            {"txtK1", "Koeffizient k1"},
+            {"Command4_0", "k1 erhöhen"},
+            {"Command4_1", "k1 verringern"},
+            {"txtK2", "Koeffizient k2"},
+            {"Command5_0", "k2 erhöhen"},
+            {"Command5_1", "k2 verringern"},
+        };
+        for (const auto& [objectName, name] : named) {
+            auto* control = window->findChild<QWidget*>(objectName);
+            QVERIFY2(control != nullptr, objectName);
+            QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name),
+                     QString::fromUtf8(name));
+        }
+        QStringList names;
+        for (int i = 0; i < frame->childCount(); ++i) {
+            const QString name = frame->child(i)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(frame->child(i)->object()->objectName()));
+            names << name;
+        }
+        QCOMPARE(names.size(), 19); // every control
+        QCOMPARE(names.removeDuplicates(), 0);
+        const std::pair<QWidget*, Control> described[] = {
+            {ui().Command1, Control::Command1},     {ui().Command2, Control::Command2},
+            {ui().Command3, Control::Command3},     {ui().Command4[1], Control::Command4},
+            {ui().Command6, Control::Command6},     {ui().Command7, Control::Command7},
+            {ui().Label2, Control::Label2},         {ui().Text1, Control::Text1},
+            {ui().txtAusgabe, Control::txtAusgabe}, {ui().txtGrenze, Control::txtGrenze},
+            {ui().txtK1, Control::txtK1},           {ui().txtK2, Control::txtK2},
+        };
+        for (const auto& [control, which] : described) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
+                     QString::fromStdString(*quandrelle::HelpText(which, "100")));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(ui().Label3)->text(QAccessible::Description),
+                 QString());
+    }
+
+    // Qt's own texts, such as the text boxes' context menus, are German
+    // whatever the locale; numbers are still read with the full stop.
+    void qtTextsAreGermanAndNumbersKeepTheFullStop() {
+        for (QWidget* box : std::initializer_list<QWidget*>{ui().Text1, ui().txtAusgabe}) {
+            std::unique_ptr<QMenu> menu(box == ui().Text1
+                                            ? ui().Text1->createStandardContextMenu()
+                                            : ui().txtAusgabe->createStandardContextMenu());
+            QStringList texts;
+            for (const QAction* action : menu->actions()) {
+                texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+            }
+            for (const char* german : {"Rückgängig", "Ausschneiden", "Kopieren", "Einfügen",
+                                       "Löschen", "Alles auswählen"}) {
+                QVERIFY2(texts.contains(QString::fromUtf8(german)), qPrintable(texts.join(", ")));
+            }
+        }
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ui().Text1->setText(QStringLiteral("12.5"));
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        ui().txtK2->setText(QStringLiteral("0.5"));
+        QTest::mouseClick(ui().Command5[0], Qt::LeftButton);
+        QLocale::setDefault(before);
+        QVERIFY(output().starts_with("\r\n n = 12\r\n"));
+        QCOMPARE(ui().txtK2->text(), QString(" 1.5"));
+    }
+
+    // At 100 % and 200 % the pictures are the 32-pixel art, at 200 % doubled
+    // pixel for pixel; at any other scale they are drawn at device
+    // resolution, and the STOP sign keeps its word.
+    void picturesAtEveryScale_data() {
+        QTest::addColumn<qreal>("scale");
+        for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+            QTest::newRow(qPrintable(QString::number(scale))) << scale;
+        }
+    }
+    void picturesAtEveryScale() {
+        QFETCH(qreal, scale);
+        const QImage art16(QStringLiteral(":/pictures/stop_sign_16.xpm"));
+        const QImage art32(QStringLiteral(":/pictures/stop_sign_32.xpm"));
+        QImage stop = quandrelle::Pictures::stopSign()
+                          .pixmap(QSize(32, 32), scale)
+                          .toImage()
+                          .convertToFormat(QImage::Format_ARGB32);
+        stop.setDevicePixelRatio(1); // compared pixel for pixel
+        const int side = qRound(32 * scale);
+        QCOMPARE(stop.size(), QSize(side, side));
+        const auto enlarged = [side](const QImage& art) {
+            return art.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                .convertToFormat(QImage::Format_ARGB32);
+        };
+        if (side % 32 == 0) {
+            QCOMPARE(stop, enlarged(art32));
+            return;
+        }
+        QVERIFY(stop != enlarged(art16));
+        QCOMPARE(whiteStrokesAcross(stop), 4);            // S, T, O and P
+        QCOMPARE(whiteStrokesAcross(enlarged(art16)), 1); // the 16-pixel art's bar
     }
 
     void stopClickFromTheEventQueueAbortsASearch() {
