@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Prime-power factorisation by trial division, and σ(n), the sum of all
 // divisors of n.

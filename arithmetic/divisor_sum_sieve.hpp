@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // σ(n) for every n of a range, a block of consecutive numbers at a time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How fast the range search is in the real window, measured side by side in
 // one run: the few-hits search against the bare sieve it is built on, the
 // listing of all primes (time, memory, how long the window ever went

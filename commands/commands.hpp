@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's reactions to the window's events. Each handler reads its
 // inputs from the controls, calls the arithmetic and writes its results back,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controls of the window and the events the program handles, by the names
 // the handlers use. A button pair (Command4, Command5) is one control whose

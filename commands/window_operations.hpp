@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the commands need from the window: the properties they read and write,
 // the event pump and the end of the program. The commands see nothing else of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any finite double written by FormatSigned reads back to itself, with a
 // sign position that is a blank or a minus sign and no plus sign anywhere.
 

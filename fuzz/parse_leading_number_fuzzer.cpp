@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes read as a number: never a crash, never NaN or an infinity,
 // and always the value that a plain reading of the same grammar gives.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary text in Text1, then the single-number report: n always within
 // 1 … 1,000,000,000, the report in its exact line format, and every number in
 // it right, checked against σ computed independently from the listed primes

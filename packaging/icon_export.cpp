@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the application icon for the hicolor theme: the 16- and 32-pixel
 // pixel art as they are, every larger size drawn from the vector drawing.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.hpp"
 
 #include "layout.hpp"
@@ -148,6 +149,7 @@ void Form1::createControls() {
     ui_.txtAusgabe = new OutputArea(this);
     ui_.txtAusgabe->setObjectName(QStringLiteral("txtAusgabe"));
     ui_.txtAusgabe->setAccessibleName(QStringLiteral("Ausgabe"));
+    ui_.txtAusgabe->verticalScrollBar()->setAccessibleName(QStringLiteral("Bildlauf der Ausgabe"));
     trackMouse(ui_.txtAusgabe->viewport(), Control::txtAusgabe);
 
     // The bar's top end is exponent 7 and its bottom end 1; Qt counts from

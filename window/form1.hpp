@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's only window: its controls, their designed look, the binding
 // of their events to the commands, and the window operations the commands

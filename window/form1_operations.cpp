@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window operations the commands work through, on the Qt controls.
 
 #include "form1.hpp"

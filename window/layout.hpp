@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The designed geometry of the window, in twips (1/1440 inch): 15 twips are
 // one pixel at 96 dots per inch. The controls do not move when the window is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The large output area: plain text that the commands append to and that the
 // user may edit, select and copy at any time, also during a search.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four pictures. At 16 and 32 device pixels they are the 16-colour pixel
 // art, and at whole multiples of 32 the 32-pixel art enlarged by whole

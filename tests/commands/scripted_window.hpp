@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window for the commands that lives only in memory. Its event pump runs
 // the actions scheduled for that pump, so that clicks, typing and scrolling

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Independent oracles for the tests: σ by summing divisors, and the
 // prime-power list by plain repeated division.

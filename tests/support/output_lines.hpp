@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the program's output back in the tests and fuzzers: numbers written
 // with their sign position, and prime-power lists " p ' k ,  q ' j , ".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long seeded storm of random real input on the real window: clicks on
 // every button (searches nested up to and past their bound, STOP clicks),
 // typed and pasted text of every kind, scroll-bar arrows, wheel and keys,

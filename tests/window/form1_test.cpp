@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window, driven through real input events on the offscreen platform.
 
 #include "window/application.hpp"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +103,14 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui().Command1));
         QTest::keyClick(ui().Command1, Qt::Key_Space);
         QCOMPARE(output(), std::string(kExpected44));
+    }
+
+    // Docks find the launcher of a running window by the desktop file name
+    // the program announces (the window class is checked on a real X server
+    // by the screen-reader test).
+    void announcesItsLauncher() {
+        QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"),
+                 QFileInfo(QStringLiteral(QUANDRELLE_DESKTOP_ENTRY)).fileName());
     }
 
     void enterAndEscapeRunNothing() {

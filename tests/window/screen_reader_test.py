@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What a screen reader meets: the real program on an X server (Xvfb), its
+accessibility tree read over AT-SPI with pyatspi, as Orca reads it; and the
+window's WM_CLASS, which docks match against the launcher's StartupWMClass.
+
+Run inside a private D-Bus session:
+    dbus-run-session -- screen_reader_test.py <quandrelle> <desktop file>
+"""
+
+import configparser
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+CAPTION = "Spezielle Quandrelle"
+
+# Every control of the window by role and the name a screen reader says.
+CONTROLS = {
+    ("push button", "Einzelne Zahl untersuchen"),
+    ("push button", "Abbruch des Suchvorgangs"),
+    ("push button", "Liste aller Treffer bis n =100 erstellen"),
+    ("push button", "Bildschirm löschen"),
+    ("push button", "Programm beenden"),
+    ("push button", "k1 erhöhen"),
+    ("push button", "k1 verringern"),
+    ("push button", "k2 erhöhen"),
+    ("push button", "k2 verringern"),
+    ("text", "Zahl n"),
+    ("text", "Ausgabe"),
+    ("text", "Hilfezeile"),
+    ("text", "Suchgrenze"),
+    ("text", "Koeffizient k1"),
+    ("text", "Koeffizient k2"),
+    ("scroll bar", "Exponent der Suchgrenze"),
+    ("label", "S(n)="),
+    ("label", "n"),
+    ("label", "+"),
+}
+# The controls without a help text have no description.
+UNDESCRIBED = {"k2 erhöhen", "k2 verringern", "Hilfezeile", "Exponent der Suchgrenze", "n", "+"}
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def start_x_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as display:
+        number = display.readline().strip()
+    if not number:
+        fail("Xvfb did not start")
+    return server, ":" + number
+
+
+def find_frame(deadline):
+    while time.monotonic() < deadline:
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.name == "quandrelle":
+                for child in application:
+                    if child is not None and child.name == CAPTION:
+                        return child
+        time.sleep(0.1)
+    fail("no window of quandrelle on the accessibility bus")
+
+
+def check_tree(frame):
+    if frame.getRoleName() != "frame":
+        fail(f"the window's role is {frame.getRoleName()}, not frame")
+    controls = [child for child in frame if child is not None]
+    found = [(control.getRoleName(), control.name) for control in controls]
+    names = [name for _, name in found]
+    if len(set(names)) != len(names):
+        fail(f"names said twice: {sorted(n for n in set(names) if names.count(n) > 1)}")
+    if set(found) != CONTROLS:
+        fail(f"missing {sorted(CONTROLS - set(found))}, unexpected {sorted(set(found) - CONTROLS)}")
+    for control in controls:
+        if (control.name in UNDESCRIBED) != (control.description == ""):
+            fail(f"{control.name}: description {control.description!r}")
+        if control.name == "Ausgabe":
+            bars = [bar for bar in pyatspi.findAllDescendants(
+                control, lambda a: a.getRoleName() == "scroll bar")
+                    if bar.getState().contains(pyatspi.STATE_SHOWING)]
+            if not bars or any(bar.name == "" for bar in bars):
+                fail("the output's scroll bar has no name")
+    for role, name in sorted(found):
+        description = next(c.description for c in controls if c.name == name)
+        print(f"{role:12} {name:42} {description}")
+
+
+def check_window_class(display, desktop_file):
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(desktop_file, encoding="utf-8")
+    startup_class = entry["Desktop Entry"].get("StartupWMClass")
+    if not startup_class:
+        fail("the desktop entry has no StartupWMClass")
+    shown = subprocess.run(["xprop", "-display", display, "-name", CAPTION, "WM_CLASS"],
+                           capture_output=True, text=True, check=True).stdout
+    # WM_CLASS(STRING) = "instance", "class"
+    window_class = shown.split("=", 1)[1].split(",")[1].strip().strip('"')
+    if window_class != startup_class:
+        fail(f"WM_CLASS {window_class!r}, the launcher's StartupWMClass {startup_class!r}")
+    print(f"WM_CLASS class {window_class!r} = StartupWMClass")
+
+
+def main():
+    program, desktop_file = sys.argv[1], sys.argv[2]
+    server, display = start_x_server()
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    window = subprocess.Popen([program], env=environment)
+    try:
+        time.sleep(0.5)
+        check_tree(find_frame(time.monotonic() + 30))
+        check_window_class(display, desktop_file)
+    finally:
+        for process in (window, bus, server):
+            process.terminate()
+            process.wait(timeout=10)
+    print("PASS")
+
+
+main()
