@@ -199,12 +199,12 @@ void OutputArea::mousePressEvent(QMouseEvent* event) {
     sinceDoubleClick_.invalidate();
     const QTextCursor at = cursorForPosition(event->position().toPoint());
     const QTextBlock block = at.block();
-    const QString text = block.text();
+    const QString paragraph = block.text();
     const int offset = at.positionInBlock();
-    const auto begin = offset > 0 ? text.lastIndexOf(QChar::LineSeparator, offset - 1) + 1 : 0;
-    auto end = text.indexOf(QChar::LineSeparator, offset);
+    const auto begin = offset > 0 ? paragraph.lastIndexOf(QChar::LineSeparator, offset - 1) + 1 : 0;
+    auto end = paragraph.indexOf(QChar::LineSeparator, offset);
     if (end < 0) {
-        end = text.size();
+        end = paragraph.size();
     }
     QTextCursor line(block);
     line.setPosition(block.position() + static_cast<int>(begin));
