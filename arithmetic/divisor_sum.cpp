@@ -8,14 +8,14 @@
 
 namespace quandrelle {
 
-void AppendPrimePowerEntry(std::string& text, std::int64_t prime, std::int64_t exponent) {
-    AppendSigned(text, static_cast<double>(prime));
+void appendPrimePowerEntry(std::string& text, std::int64_t prime, std::int64_t exponent) {
+    appendSigned(text, static_cast<double>(prime));
     text += " '";
-    AppendSigned(text, static_cast<double>(exponent));
+    appendSigned(text, static_cast<double>(exponent));
     text += " , ";
 }
 
-std::int64_t AppendPrimePowers(std::int32_t& n, std::string& text) {
+std::int64_t appendPrimePowers(std::int32_t& n, std::string& text) {
     assert(n >= 1 && n <= kLargestFactorized);
     std::int64_t divisorSum = 1;
     // Divides every power of p out of n and closes the divisor: σ gains the
@@ -32,7 +32,7 @@ std::int64_t AppendPrimePowers(std::int32_t& n, std::string& text) {
         }
         divisorSum *= powerSum;
         if (exponent > 0) {
-            AppendPrimePowerEntry(text, p, exponent);
+            appendPrimePowerEntry(text, p, exponent);
         }
     };
     divideOut(2);
@@ -47,7 +47,7 @@ std::int64_t AppendPrimePowers(std::int32_t& n, std::string& text) {
     } while (!(divisor > std::sqrt(static_cast<double>(n))));
     if (n >= 2) {
         divisorSum *= static_cast<std::int64_t>(n) + 1;
-        AppendPrimePowerEntry(text, n, 1);
+        appendPrimePowerEntry(text, n, 1);
     }
     return divisorSum;
 }
@@ -56,17 +56,17 @@ void Factorization::FactorizeAndSum(std::int32_t& n) {
     FactorText.clear();
     DivisorSum = 1;
     if (n >= 1) {
-        DivisorSum = AppendPrimePowers(n, FactorText);
+        DivisorSum = appendPrimePowers(n, FactorText);
     }
 }
 
-void AppendPrimePowersWithLargePrime(std::string& text, std::int32_t n, std::int32_t largePrime) {
+void appendPrimePowersWithLargePrime(std::string& text, std::int32_t n, std::int32_t largePrime) {
     assert(n >= 1 && n <= kLargestFactorized);
     assert(largePrime >= 1 && n % largePrime == 0);
     std::int32_t smallPart = n / largePrime;
-    AppendPrimePowers(smallPart, text);
+    appendPrimePowers(smallPart, text);
     if (largePrime > 1) {
-        AppendPrimePowerEntry(text, largePrime, 1);
+        appendPrimePowerEntry(text, largePrime, 1);
     }
 }
 

@@ -18,13 +18,13 @@ namespace quandrelle {
 inline constexpr std::int32_t kLargestFactorized = 1'000'000'000;
 
 // Appends one entry of a prime-power list, " p ' k , ", to `text`.
-void AppendPrimePowerEntry(std::string& text, std::int64_t prime, std::int64_t exponent);
+void appendPrimePowerEntry(std::string& text, std::int64_t prime, std::int64_t exponent);
 
 // Divides the prime factors out of 1 ≤ n ≤ kLargestFactorized by trial
 // division, appends their entries to `text`, smallest prime first, and
 // returns σ(n). On return n holds 1, or the prime factor left over when the
 // trial divisor passed the square root of the remaining cofactor.
-std::int64_t AppendPrimePowers(std::int32_t& n, std::string& text);
+std::int64_t appendPrimePowers(std::int32_t& n, std::string& text);
 
 struct Factorization {
     std::string FactorText;      // the prime-power list of the last n
@@ -41,6 +41,6 @@ struct Factorization {
 // factor `largePrime` above √n is already known (1 when there is none): only
 // n / largePrime is factorised by trial division. Writes the same text as
 // FactorizeAndSum(n), much faster when n has a large prime factor.
-void AppendPrimePowersWithLargePrime(std::string& text, std::int32_t n, std::int32_t largePrime);
+void appendPrimePowersWithLargePrime(std::string& text, std::int32_t n, std::int32_t largePrime);
 
 } // namespace quandrelle

@@ -114,7 +114,7 @@ double ParseLeadingNumber(std::string_view text) {
     return negative && value != 0.0 ? -value : value;
 }
 
-void AppendPlain(std::string& text, double number) {
+void appendPlain(std::string& text, double number) {
     std::array<char, 64> buffer{};
     char* const first = buffer.data();
     char* const last = first + buffer.size();
@@ -135,22 +135,22 @@ void AppendPlain(std::string& text, double number) {
     }
 }
 
-void AppendSigned(std::string& text, double number) {
+void appendSigned(std::string& text, double number) {
     if (!(number < 0)) {
         text += ' ';
     }
-    AppendPlain(text, number);
+    appendPlain(text, number);
 }
 
 std::string FormatPlain(double number) {
     std::string text;
-    AppendPlain(text, number);
+    appendPlain(text, number);
     return text;
 }
 
 std::string FormatSigned(double number) {
     std::string text;
-    AppendSigned(text, number);
+    appendSigned(text, number);
     return text;
 }
 

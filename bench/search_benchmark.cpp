@@ -221,7 +221,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication();
+    quandrelle::prepareApplication();
     std::printf("Range search to %u, one core, in the real window (%s)\n\n", kLimit,
                 qPrintable(QGuiApplication::platformName()));
 

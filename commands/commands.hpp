@@ -2,7 +2,7 @@
 #pragma once
 // The program's reactions to the window's events. Each handler reads its
 // inputs from the controls, calls the arithmetic and writes its results back,
-// all through WindowOperations; Handle() is the binding of control events to
+// all through WindowOperations; handle() is the binding of control events to
 // handlers.
 
 #include "controls.hpp"
@@ -21,7 +21,7 @@ namespace quandrelle {
 // The help line's text for the control under the mouse, or nothing for the
 // controls that leave the help line alone. The search button's text names
 // the current limit.
-std::optional<std::string> HelpText(Control control, std::string_view limitText);
+std::optional<std::string> helpText(Control control, std::string_view limitText);
 
 // The lines a search writes around its hits, each between line breaks; the
 // abort line goes on with the number about to be tested.
@@ -47,17 +47,17 @@ public:
 
     // Runs the handler bound to this control event, if there is one. Once the
     // program is ending, nothing runs any more.
-    void Handle(const Event& event);
+    void handle(const Event& event);
 
-    void ReportSingleNumber();       // Click of Command1
-    void Search();                   // Click of Command3
-    void RequestAbort();             // Click of Command6
-    void StepK1(std::int16_t index); // Click of Command4: 0 is "+", 1 is "-"
-    void StepK2(std::int16_t index); // Click of Command5: 0 is "+", 1 is "-"
-    void ChangeLimit();              // Change of VScroll1
-    void ClearOutput();              // Click of Command2
-    void EndProgram();               // Click of Command7
-    void ShowHelp(Control control);  // MouseMove over a control
+    void reportSingleNumber();       // Click of Command1
+    void search();                   // Click of Command3
+    void requestAbort();             // Click of Command6
+    void stepK1(std::int16_t index); // Click of Command4: 0 is "+", 1 is "-"
+    void stepK2(std::int16_t index); // Click of Command5: 0 is "+", 1 is "-"
+    void changeLimit();              // Change of VScroll1
+    void clearOutput();              // Click of Command2
+    void exitProgram();              // Click of Command7
+    void showHelp(Control control);  // MouseMove over a control
 
     [[nodiscard]] int searchDepth() const { return searchDepth_; }
 

@@ -3,44 +3,44 @@
 
 namespace quandrelle {
 
-void Commands::Handle(const Event& event) {
-    if (window_.Ending()) {
+void Commands::handle(const Event& event) {
+    if (window_.ending()) {
         return;
     }
     switch (event.kind) {
     case EventKind::Click:
         switch (event.control) {
         case Control::Command1:
-            ReportSingleNumber();
+            reportSingleNumber();
             break;
         case Control::Command2:
-            ClearOutput();
+            clearOutput();
             break;
         case Control::Command3:
-            Search();
+            search();
             break;
         case Control::Command4:
-            StepK1(event.index);
+            stepK1(event.index);
             break;
         case Control::Command5:
-            StepK2(event.index);
+            stepK2(event.index);
             break;
         case Control::Command6:
-            RequestAbort();
+            requestAbort();
             break;
         case Control::Command7:
-            EndProgram();
+            exitProgram();
             break;
         default:
             break;
         }
         break;
     case EventKind::MouseMove:
-        ShowHelp(event.control);
+        showHelp(event.control);
         break;
     case EventKind::Change:
         if (event.control == Control::VScroll1) {
-            ChangeLimit();
+            changeLimit();
         }
         break;
     }

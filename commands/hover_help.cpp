@@ -3,7 +3,7 @@
 
 namespace quandrelle {
 
-std::optional<std::string> HelpText(Control control, std::string_view limitText) {
+std::optional<std::string> helpText(Control control, std::string_view limitText) {
     switch (control) {
     case Control::Command1:
         return "Einzelne Zahl untersuchen";
@@ -33,12 +33,12 @@ std::optional<std::string> HelpText(Control control, std::string_view limitText)
     }
 }
 
-void Commands::ShowHelp(Control control) {
+void Commands::showHelp(Control control) {
     // Only the search button's text depends on the window; the others need
     // no read of txtGrenze.
     const std::string limit =
         control == Control::Command3 ? window_.Text(Control::txtGrenze) : std::string();
-    if (auto text = HelpText(control, limit)) {
+    if (auto text = helpText(control, limit)) {
         window_.SetText(Control::txtHilfe, *text);
     }
 }

@@ -30,20 +30,20 @@ private:
 // " n  Primfaktoren: p ' k , … " and the line break, written into `line`.
 void writeHitLine(std::string& line, const DivisorSumSieve& sieve, std::uint32_t n) {
     line.clear();
-    AppendSigned(line, n);
+    appendSigned(line, n);
     line += "  Primfaktoren:";
-    AppendPrimePowersWithLargePrime(line, static_cast<std::int32_t>(n),
+    appendPrimePowersWithLargePrime(line, static_cast<std::int32_t>(n),
                                     static_cast<std::int32_t>(sieve.largePrime(n)));
     line += "\r\n";
 }
 
 } // namespace
 
-void Commands::RequestAbort() {
+void Commands::requestAbort() {
     window_.SetTag(Control::Command6, FormatPlain(0));
 }
 
-void Commands::Search() {
+void Commands::search() {
     if (searchDepth_ >= kMaxSearchDepth) {
         return;
     }
@@ -64,7 +64,7 @@ void Commands::Search() {
         // tested. The pump comes once per sieved block: a block takes well
         // under a millisecond, and the window looks for events no more often.
         if (window_.PumpEvents() || !condition) {
-            if (window_.Ending()) {
+            if (window_.ending()) {
                 return;
             }
             if (ParseLeadingNumber(window_.Tag(Control::Command6)) == 0) {

@@ -7,7 +7,7 @@
 
 namespace quandrelle {
 
-void Commands::StepK1(std::int16_t index) {
+void Commands::stepK1(std::int16_t index) {
     // k1 stays a whole number ≥ 0: the buttons are its only writers.
     const double k1 = ParseLeadingNumber(window_.Text(Control::txtK1));
     if (index == 0) {
@@ -17,7 +17,7 @@ void Commands::StepK1(std::int16_t index) {
     }
 }
 
-void Commands::StepK2(std::int16_t index) {
+void Commands::stepK2(std::int16_t index) {
     const double k2 = ParseLeadingNumber(window_.Text(Control::txtK2));
     if (index == 0) {
         window_.SetText(Control::txtK2, FormatSigned(k2 + 1));
@@ -26,15 +26,15 @@ void Commands::StepK2(std::int16_t index) {
     }
 }
 
-void Commands::ChangeLimit() {
+void Commands::changeLimit() {
     window_.SetText(Control::txtGrenze, FormatPlain(std::pow(10.0, window_.Value())));
 }
 
-void Commands::ClearOutput() {
+void Commands::clearOutput() {
     window_.SetText(Control::txtAusgabe, "");
 }
 
-void Commands::EndProgram() {
+void Commands::exitProgram() {
     window_.EndProgram();
 }
 

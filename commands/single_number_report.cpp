@@ -25,7 +25,7 @@ std::size_t prefixBytes(std::string_view text, std::size_t count) {
 
 } // namespace
 
-void Commands::ReportSingleNumber() {
+void Commands::reportSingleNumber() {
     std::string typed = window_.Text(Control::Text1);
     const std::size_t cut = prefixBytes(typed, kMaxTypedCharacters);
     if (cut < typed.size()) {

@@ -45,9 +45,9 @@ public:
 
     // Ends the program: no further handler runs and no further output is
     // written. A handler that called PumpEvents must return as soon as
-    // Ending() is true, so that the program can leave from any nesting depth.
+    // ending() is true, so that the program can leave from any nesting depth.
     virtual void EndProgram() = 0;
-    [[nodiscard]] virtual bool Ending() const = 0;
+    [[nodiscard]] virtual bool ending() const = 0;
 };
 
 } // namespace quandrelle

@@ -32,7 +32,7 @@ public:
     void SetTag(quandrelle::Control /*button*/, std::string_view /*text*/) override {}
     [[nodiscard]] int Value() const override { return 1; }
     void EndProgram() override {}
-    [[nodiscard]] bool Ending() const override { return false; }
+    [[nodiscard]] bool ending() const override { return false; }
     bool PumpEvents() override { return true; }
 };
 
@@ -44,7 +44,7 @@ void check(bool condition) {
 
 // A number written with its sign position; aborts on anything else.
 std::int64_t readSigned(std::string_view text) {
-    const auto value = quandrelle::testing::ReadSigned(text);
+    const auto value = quandrelle::testing::readSigned(text);
     check(value.has_value());
     return *value;
 }
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string typed(reinterpret_cast<const char*>(data), size);
     window.typed = typed;
     quandrelle::Commands commands(window);
-    commands.ReportSingleNumber();
+    commands.reportSingleNumber();
 
     const std::string& out = window.output;
     check(out.compare(0, 2, "\r\n") == 0);
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The list: " p ' k , " entries with ascending primes whose powers make n.
     const auto list =
-        quandrelle::testing::ReadPrimePowerList(take(out, at, " Primzahlpotenzen"), isPrime);
+        quandrelle::testing::readPrimePowerList(take(out, at, " Primzahlpotenzen"), isPrime);
     check(list.has_value() && list->product == n);
     const std::int64_t sigma = list->sigma;
     if (n <= 100'000) {

@@ -11,7 +11,7 @@
 
 namespace quandrelle {
 
-void PrepareApplication() {
+void prepareApplication() {
     // The window speaks German whatever the locale says, and so do the texts
     // Qt itself shows, such as the text boxes' context menus. Without Qt's
     // translation the program still runs, with those few texts in English.

@@ -7,6 +7,6 @@ namespace quandrelle {
 // background colours flat, with its own palette so that a desktop theme
 // cannot change the designed colours; and the application's name and icon.
 // Called once the QApplication exists.
-void PrepareApplication();
+void prepareApplication();
 
 } // namespace quandrelle

@@ -73,7 +73,7 @@ Form1::Form1() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Spezielle Quandrelle"));
     setWindowIcon(Pictures::binoculars());
-    resize(DesignedClientSize());
+    resize(designedClientSize());
     createControls();
     applyAppearance();
     setTabOrder();
@@ -172,7 +172,7 @@ void Form1::createControls() {
     const auto describeControls = [this] {
         const std::string limit = ui_.txtGrenze->text().toStdString();
         for (auto target = mouseTargets_.cbegin(); target != mouseTargets_.cend(); ++target) {
-            const std::optional<std::string> help = HelpText(target.value(), limit);
+            const std::optional<std::string> help = helpText(target.value(), limit);
             if (!help) {
                 continue;
             }
@@ -208,7 +208,7 @@ void Form1::applyAppearance() {
     setFont(sansSerif(8.25)); // the default for controls without a font of their own
 
     for (auto* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        widget->setGeometry(DesignedGeometry(widget->objectName()));
+        widget->setGeometry(designedGeometry(widget->objectName()));
     }
 
     const auto pictureButton = [](QPushButton* button, const QIcon& picture, const QColor& back) {
@@ -274,7 +274,7 @@ void Form1::dispatch(const Event& event) {
     // A new handler asks the toolkit at its first pump, so that a click that
     // arrived together with it (an abort clicked while idle) is seen at once.
     lastLook_ = {};
-    commands_.Handle(event);
+    commands_.handle(event);
     // Inside a search the pump shows the output as it goes; a handler that
     // ends with no search running shows all of it now.
     if (!ending_ && commands_.searchDepth() == 0) {

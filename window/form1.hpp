@@ -58,7 +58,7 @@ public:
     void SetTag(Control button, std::string_view text) override;
     [[nodiscard]] int Value() const override;
     void EndProgram() override;
-    [[nodiscard]] bool Ending() const override { return ending_; }
+    [[nodiscard]] bool ending() const override { return ending_; }
     bool PumpEvents() override;
 
 protected:

@@ -28,7 +28,7 @@ int pixels(int twips) {
 
 } // namespace
 
-QRect DesignedGeometry(const QString& name) {
+QRect designedGeometry(const QString& name) {
     for (const Placement& p : kPlacements) {
         if (name == QLatin1String(p.name)) {
             return {pixels(p.left), pixels(p.top), pixels(p.width), pixels(p.height)};
@@ -37,7 +37,7 @@ QRect DesignedGeometry(const QString& name) {
     return {};
 }
 
-QSize DesignedClientSize() {
+QSize designedClientSize() {
     return {pixels(kClientTwips.width()), pixels(kClientTwips.height())};
 }
 

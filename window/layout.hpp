@@ -23,7 +23,7 @@ constexpr QSize kClientTwips{10755, 8115};
 
 // The designed rectangle of a control in pixels; an empty rectangle for an
 // unknown name.
-QRect DesignedGeometry(const QString& name);
-QSize DesignedClientSize();
+QRect designedGeometry(const QString& name);
+QSize designedClientSize();
 
 } // namespace quandrelle

@@ -6,7 +6,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication();
+    quandrelle::prepareApplication();
     quandrelle::Form1 window;
     window.show();
     return QApplication::exec();

@@ -22,14 +22,14 @@ void forEachNumber(DivisorSumSieve& sieve, std::uint32_t first, std::uint32_t la
 
 std::string largePrimeList(const DivisorSumSieve& sieve, std::uint32_t n) {
     std::string list;
-    AppendPrimePowersWithLargePrime(list, static_cast<std::int32_t>(n),
+    appendPrimePowersWithLargePrime(list, static_cast<std::int32_t>(n),
                                     static_cast<std::int32_t>(sieve.largePrime(n)));
     return list;
 }
 
 // Limits that end inside a block, on a block boundary, and below √ of a block.
 TEST(DivisorSumSieve, AgreesWithBruteForceForEveryNumber) {
-    const auto sigma = testing::DivisorSums(1'000'000);
+    const auto sigma = testing::divisorSums(1'000'000);
     for (const std::uint32_t limit : {2U, 3U, 10U, 100U, DivisorSumSieve::kBlockSize,
                                       DivisorSumSieve::kBlockSize + 1, 100'003U, 1'000'000U}) {
         DivisorSumSieve sieve(limit);
@@ -43,7 +43,7 @@ TEST(DivisorSumSieve, AgreesWithBruteForceForEveryNumber) {
 // Blocks that start anywhere, skip ahead, and stop short of the limit give
 // the same σ: each prime finds its next multiple again after a jump.
 TEST(DivisorSumSieve, BlocksMayStartAnywhereAndSkipAhead) {
-    const auto sigma = testing::DivisorSums(300'000);
+    const auto sigma = testing::divisorSums(300'000);
     DivisorSumSieve sieve(300'000);
     for (const std::uint32_t start : {7U, 20'000U, 36'384U, 99'999U, 250'000U, 299'990U}) {
         sieve.sieveBlock(start);

@@ -9,14 +9,14 @@ namespace quandrelle {
 namespace {
 
 TEST(FactorizeAndSum, AgreesWithBruteForceUpTo20000) {
-    const auto sigma = testing::DivisorSums(20000);
+    const auto sigma = testing::divisorSums(20000);
     Factorization fields;
     for (std::int32_t n = 1; n <= 20000; ++n) {
         std::int32_t scratch = n;
         fields.FactorizeAndSum(scratch);
         ASSERT_EQ(fields.DivisorSum, static_cast<std::int64_t>(sigma[static_cast<std::size_t>(n)]))
             << n;
-        ASSERT_EQ(fields.FactorText, testing::PrimePowerList(n)) << n;
+        ASSERT_EQ(fields.FactorText, testing::primePowerList(n)) << n;
     }
 }
 

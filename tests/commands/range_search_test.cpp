@@ -26,7 +26,7 @@ constexpr std::int64_t numberAtPump(std::int64_t k) {
 }
 
 std::string hit(std::int64_t n) {
-    return " " + std::to_string(n) + "  Primfaktoren:" + PrimePowerList(n) + "\r\n";
+    return " " + std::to_string(n) + "  Primfaktoren:" + primePowerList(n) + "\r\n";
 }
 
 std::string hits(std::initializer_list<std::int64_t> numbers) {
@@ -112,7 +112,7 @@ TEST(RangeSearch, CountsThePrimesBelowOneHundredThousand) {
     window.type(Control::txtK2, " 1");
     window.scrollTo(5);
     window.click(Control::Command3);
-    EXPECT_EQ(CountOf(window.output(), "Primfaktoren:"), 9592U);
+    EXPECT_EQ(countOf(window.output(), "Primfaktoren:"), 9592U);
     EXPECT_NE(window.output().find(hit(99991) + kFinished), std::string::npos);
 }
 
@@ -123,7 +123,7 @@ std::string plainSearch(const std::vector<std::int64_t>& sigma, double k1, doubl
     for (std::size_t n = 2; n < sigma.size(); ++n) {
         const auto x = static_cast<std::int64_t>(n);
         if (static_cast<double>(sigma[n] - x) == k1 * static_cast<double>(x) + k2) {
-            out += " " + std::to_string(n) + "  Primfaktoren:" + PrimePowerList(x) + "\r\n";
+            out += " " + std::to_string(n) + "  Primfaktoren:" + primePowerList(x) + "\r\n";
         }
     }
     return out + kFinished;
@@ -183,7 +183,7 @@ TEST(RangeSearch, AbortNamesTheNextUntestedNumber) {
 // that number included: here it is a hit of the new condition only.
 TEST(RangeSearch, CoefficientChangesApplyToTheNumberAboutToBeTested) {
     const std::int64_t limit = 100'000;
-    const auto sigma = DivisorSums(limit);
+    const auto sigma = divisorSums(limit);
     const auto properSum = [&](std::int64_t n) {
         return static_cast<std::int64_t>(sigma[static_cast<std::size_t>(n)]) - n;
     };
@@ -246,11 +246,11 @@ TEST(RangeSearch, NestingStopsAtItsBound) {
     }
     window.click(Control::Command3);
     EXPECT_EQ(deepest, Commands::kMaxSearchDepth);
-    EXPECT_EQ(CountOf(window.output(), "Suche gestartet"),
+    EXPECT_EQ(countOf(window.output(), "Suche gestartet"),
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
-    EXPECT_EQ(CountOf(window.output(), "Suche beendet"),
+    EXPECT_EQ(countOf(window.output(), "Suche beendet"),
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
-    EXPECT_EQ(CountOf(window.output(), hit(64)),
+    EXPECT_EQ(countOf(window.output(), hit(64)),
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
     EXPECT_EQ(window.commands.searchDepth(), 0);
 }
@@ -284,7 +284,7 @@ TEST(RangeSearch, ExitEndsEveryRunningSearchAtOnce) {
         window.click(Control::Command1); // already pending: never handled
     });
     window.click(Control::Command3);
-    EXPECT_TRUE(window.Ending());
+    EXPECT_TRUE(window.ending());
     EXPECT_EQ(window.pumps(), 4);
     const std::string firstBlock = powersOfTwo(2, numberAtPump(2) - 1);
     EXPECT_EQ(window.output(), kStarted + firstBlock + kStarted + firstBlock);

@@ -10,17 +10,17 @@ ScriptedWindow::ScriptedWindow()
              {Control::txtGrenze, "100"}, {Control::txtK1, "1"},     {Control::txtK2, "-1"}} {}
 
 void ScriptedWindow::click(Control control, std::int16_t index) {
-    commands.Handle({EventKind::Click, control, index});
+    commands.handle({EventKind::Click, control, index});
 }
 
 void ScriptedWindow::hover(Control control) {
-    commands.Handle({EventKind::MouseMove, control, 0});
+    commands.handle({EventKind::MouseMove, control, 0});
 }
 
 void ScriptedWindow::scrollTo(int value) {
     if (value != value_) {
         value_ = value;
-        commands.Handle({EventKind::Change, Control::VScroll1, 0});
+        commands.handle({EventKind::Change, Control::VScroll1, 0});
     }
 }
 

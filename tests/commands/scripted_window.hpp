@@ -38,7 +38,7 @@ public:
     void SetTag(Control button, std::string_view text) override;
     [[nodiscard]] int Value() const override { return value_; }
     void EndProgram() override { ending_ = true; }
-    [[nodiscard]] bool Ending() const override { return ending_; }
+    [[nodiscard]] bool ending() const override { return ending_; }
     bool PumpEvents() override;
 
 private:

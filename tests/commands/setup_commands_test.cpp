@@ -69,7 +69,7 @@ TEST(ClearButton, EmptiesTheOutput) {
 TEST(ExitButton, EndsTheProgramAndNothingRunsAfterwards) {
     ScriptedWindow window;
     window.click(Control::Command7);
-    EXPECT_TRUE(window.Ending());
+    EXPECT_TRUE(window.ending());
     window.click(Control::Command1);
     window.hover(Control::Command1);
     EXPECT_EQ(window.output(), "");

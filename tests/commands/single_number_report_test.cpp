@@ -20,7 +20,7 @@ std::string expectedReport(std::int64_t n) {
             sigma += d + (d * d == n ? 0 : n / d);
         }
     }
-    return "\r\n n =" + withSign(n) + "\r\n Primzahlpotenzen" + PrimePowerList(n) +
+    return "\r\n n =" + withSign(n) + "\r\n Primzahlpotenzen" + primePowerList(n) +
            "\r\n S(n)= " + withSign(sigma - n) +
            "\r\n Differenz S(n)-n:  " + withSign(sigma - 2 * n) + "\r\n\r\n";
 }

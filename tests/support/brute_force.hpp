@@ -10,7 +10,7 @@
 namespace quandrelle::testing {
 
 // σ(n) for every n ≤ limit, by adding each d to all its multiples.
-inline std::vector<std::uint64_t> DivisorSums(std::uint32_t limit) {
+inline std::vector<std::uint64_t> divisorSums(std::uint32_t limit) {
     std::vector<std::uint64_t> sums(limit + 1, 0);
     for (std::uint32_t d = 1; d <= limit; ++d) {
         for (std::uint32_t m = d; m <= limit; m += d) {
@@ -21,7 +21,7 @@ inline std::vector<std::uint64_t> DivisorSums(std::uint32_t limit) {
 }
 
 // " p ' k , " for every prime power of n, smallest prime first.
-inline std::string PrimePowerList(std::int64_t n) {
+inline std::string primePowerList(std::int64_t n) {
     std::string list;
     for (std::int64_t p = 2; p * p <= n; ++p) {
         int k = 0;

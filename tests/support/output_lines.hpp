@@ -10,7 +10,7 @@
 
 namespace quandrelle::testing {
 
-inline std::size_t CountOf(std::string_view text, std::string_view piece) {
+inline std::size_t countOf(std::string_view text, std::string_view piece) {
     std::size_t found = 0;
     for (auto at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1)) {
         ++found;
@@ -20,7 +20,7 @@ inline std::size_t CountOf(std::string_view text, std::string_view piece) {
 
 // A whole number of at most twelve digits written with its sign position (a
 // blank or a minus sign) and no leading zero, or nothing.
-inline std::optional<std::int64_t> ReadSigned(std::string_view text) {
+inline std::optional<std::int64_t> readSigned(std::string_view text) {
     if (text.size() < 2 || (text[0] != ' ' && text[0] != '-') || text.size() > 13 ||
         (text.size() > 2 && text[1] == '0')) {
         return std::nullopt;
@@ -43,7 +43,7 @@ struct Factored {
 // A prime-power list with ascending primes, each checked by `isPrime`, or
 // nothing.
 template <typename IsPrime>
-std::optional<Factored> ReadPrimePowerList(std::string_view list, IsPrime isPrime) {
+std::optional<Factored> readPrimePowerList(std::string_view list, IsPrime isPrime) {
     Factored f;
     std::int64_t last = 1;
     while (!list.empty()) {
@@ -52,8 +52,8 @@ std::optional<Factored> ReadPrimePowerList(std::string_view list, IsPrime isPrim
         if (quote == std::string_view::npos || comma == std::string_view::npos || comma < quote) {
             return std::nullopt;
         }
-        const auto p = ReadSigned(list.substr(0, quote));
-        const auto k = ReadSigned(list.substr(quote + 2, comma - quote - 2));
+        const auto p = readSigned(list.substr(0, quote));
+        const auto k = readSigned(list.substr(quote + 2, comma - quote - 2));
         if (!p || !k || *p <= last || *k < 1 || !isPrime(*p)) {
             return std::nullopt;
         }

@@ -31,8 +31,8 @@
 using quandrelle::Control;
 using quandrelle::Form1;
 using quandrelle::ParseLeadingNumber;
-using quandrelle::testing::ReadPrimePowerList;
-using quandrelle::testing::ReadSigned;
+using quandrelle::testing::readPrimePowerList;
+using quandrelle::testing::readSigned;
 
 namespace {
 
@@ -114,7 +114,7 @@ QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Prime
         const std::string abort = "\r\nSuche abgebrochen bei";
         if (t.starts_with(abort) && t.ends_with("\r\n")) {
             const auto n =
-                ReadSigned(std::string_view(t).substr(abort.size(), t.size() - abort.size() - 2));
+                readSigned(std::string_view(t).substr(abort.size(), t.size() - abort.size() - 2));
             if (!n || *n < 2 || *n > 10'000'000) {
                 return wrong(i, t);
             }
@@ -134,11 +134,11 @@ QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Prime
                 !sLine.ends_with("\r\n") || !dLine.ends_with("\r\n\r\n")) {
                 return wrong(i + 1, nLine + listLine + sLine + dLine);
             }
-            const auto n = ReadSigned(std::string_view(nLine).substr(4, nLine.size() - 6));
-            const auto f = ReadPrimePowerList(
+            const auto n = readSigned(std::string_view(nLine).substr(4, nLine.size() - 6));
+            const auto f = readPrimePowerList(
                 std::string_view(listLine).substr(17, listLine.size() - 19), isPrime);
-            const auto s = ReadSigned(std::string_view(sLine).substr(7, sLine.size() - 9));
-            const auto d = ReadSigned(std::string_view(dLine).substr(20, dLine.size() - 24));
+            const auto s = readSigned(std::string_view(sLine).substr(7, sLine.size() - 9));
+            const auto d = readSigned(std::string_view(dLine).substr(20, dLine.size() - 24));
             if (!n || *n < 1 || *n > 1'000'000'000 || !f || f->product != *n || !s ||
                 *s != f->sigma - *n || !d || *d != f->sigma - 2 * *n) {
                 return wrong(i + 1, nLine + listLine + sLine + dLine);
@@ -150,8 +150,8 @@ QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Prime
         if (marker == std::string::npos || !t.ends_with("\r\n")) {
             return wrong(i, t);
         }
-        const auto n = ReadSigned(std::string_view(t).substr(0, marker));
-        const auto f = ReadPrimePowerList(
+        const auto n = readSigned(std::string_view(t).substr(0, marker));
+        const auto f = readPrimePowerList(
             std::string_view(t).substr(marker + 15, t.size() - marker - 17), isPrime);
         if (!n || *n < 2 || *n > 10'000'000 || !f || f->product != *n) {
             return wrong(i, t);
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QTimer driver;
         driver.setInterval(1);
         const auto step = [&] {
-            if (window.Ending()) {
+            if (window.ending()) {
                 fail("the program ended");
                 return;
             }
@@ -414,7 +414,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication();
+    quandrelle::prepareApplication();
     EventStormTest test;
     return QTest::qExec(&test, argc, argv);
 }

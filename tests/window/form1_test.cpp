@@ -36,7 +36,7 @@ const char* const kExpected44 = "\r\n n = 44\r\n Primzahlpotenzen 2 ' 2 ,  11 ' 
                                 " S(n)=  40\r\n Differenz S(n)-n:  -4\r\n\r\n";
 
 int count(const std::string& text, const std::string& piece) {
-    return static_cast<int>(quandrelle::testing::CountOf(text, piece));
+    return static_cast<int>(quandrelle::testing::countOf(text, piece));
 }
 
 // The separate runs of columns with white pixels in the middle band of a
@@ -517,7 +517,7 @@ private Q_SLOTS:
         };
         for (const auto& [control, which] : described) {
             QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
-                     QString::fromStdString(*quandrelle::HelpText(which, "100")));
+                     QString::fromStdString(*quandrelle::helpText(which, "100")));
         }
         QCOMPARE(QAccessible::queryAccessibleInterface(ui().Label3)->text(QAccessible::Description),
                  QString());
@@ -637,7 +637,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(ui().Command3, Qt::LeftButton);
 
-        const auto sigma = quandrelle::testing::DivisorSums(1'000'000);
+        const auto sigma = quandrelle::testing::divisorSums(1'000'000);
         std::string expected = "\r\nSuche gestartet\r\n";
         int lines = 0;
         for (std::uint32_t n = 2; n <= 1'000'000; ++n) {
@@ -646,7 +646,7 @@ private Q_SLOTS:
                     expected += kExpected44;
                 }
                 expected += " " + std::to_string(n) +
-                            "  Primfaktoren:" + quandrelle::testing::PrimePowerList(n) + "\r\n";
+                            "  Primfaktoren:" + quandrelle::testing::primePowerList(n) + "\r\n";
             }
         }
         expected += "\r\nSuche beendet\r\n";
@@ -704,7 +704,7 @@ private Q_SLOTS:
 // window's close box is used.
 static int endDuringSearch(int argc, char* argv[], const QString& how) {
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication();
+    quandrelle::prepareApplication();
     Form1 window;
     window.show();
     QElapsedTimer sinceRequest;
@@ -738,7 +738,7 @@ int main(int argc, char* argv[]) {
         return endDuringSearch(1, argv, QString(argv[2]));
     }
     QApplication application(argc, argv);
-    quandrelle::PrepareApplication();
+    quandrelle::prepareApplication();
     Form1Test test;
     return QTest::qExec(&test, argc, argv);
 }
