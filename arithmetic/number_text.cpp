@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "number_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace quandrelle {
 
@@ -43,74 +46,102 @@ private:
 // can hold, so the exponent saturates there instead of overflowing.
 constexpr long long kExponentCap = 1'000'000'000'000'000;
 
+// A number whose leading digit stands more than 400 places above or below the
+// units lies far outside the doubles (about 10^308 down to 10^-324) whatever
+// its other digits: it saturates or vanishes without being converted, so
+// that the exponent handed to from_chars stays as small as the text is long.
+constexpr long long kFarOutsideDoubles = 400;
+
+// The grammar, one part at a time: [sign] digits [. digits] [E|D [sign] digits].
+
+// An optional sign; true for a minus sign.
+bool readSign(Reader& in) {
+    const char sign = in.peek();
+    if (sign != '+' && sign != '-') {
+        return false;
+    }
+    in.advance();
+    return sign == '-';
+}
+
+// Digits with an optional decimal point, kept as the significant digits
+// without leading zeros and the power of ten that scales them: the decimal
+// point only moves that power.
+struct Mantissa {
+    std::string digits;
+    long long scale = 0;
+};
+
+Mantissa readMantissa(Reader& in) {
+    Mantissa mantissa;
+    const auto readDigits = [&](bool afterPoint) {
+        for (; isDigit(in.peek()); in.advance()) {
+            if (!mantissa.digits.empty() || in.peek() != '0') {
+                mantissa.digits.push_back(in.peek());
+            }
+            mantissa.scale -= afterPoint ? 1 : 0;
+        }
+    };
+    readDigits(false);
+    if (in.peek() == '.') {
+        in.advance();
+        readDigits(true);
+    }
+    return mantissa;
+}
+
+// An optional exponent: E or D in either case, an optional sign and digits;
+// 0 where there is none, or no digits follow the letter.
+long long readExponent(Reader& in) {
+    const char mark = in.peek();
+    if (mark != 'e' && mark != 'E' && mark != 'd' && mark != 'D') {
+        return 0;
+    }
+    in.advance();
+    const bool negative = readSign(in);
+    long long exponent = 0;
+    for (; isDigit(in.peek()); in.advance()) {
+        exponent = std::min(kExponentCap, exponent * 10 + (in.peek() - '0'));
+    }
+    return negative ? -exponent : exponent;
+}
+
+// digits · 10^scale as the nearest double; beyond the largest double, the
+// largest double.
+double toDouble(std::string digits, long long scale) {
+    const long long magnitude = scale + static_cast<long long>(digits.size()); // < 10^magnitude
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    if (magnitude > kFarOutsideDoubles) {
+        return kLargest;
+    }
+    if (magnitude < -kFarOutsideDoubles) {
+        return 0.0;
+    }
+    // The digits and the scale say exactly which number was typed; from_chars
+    // rounds it correctly and, unlike strtod, ignores the locale.
+    digits += 'e';
+    digits += std::to_string(scale);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                              std::chars_format::scientific);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        return magnitude > 0 ? kLargest : 0.0;
+    }
+    return std::isinf(value) ? kLargest : value;
+}
+
 } // namespace
 
 double ParseLeadingNumber(std::string_view text) {
     Reader in(text);
-    bool negative = false;
-    if (in.peek() == '+' || in.peek() == '-') {
-        negative = in.peek() == '-';
-        in.advance();
+    const bool negative = readSign(in);
+    Mantissa mantissa = readMantissa(in);
+    if (mantissa.digits.empty()) {
+        return 0.0; // no digit at all, or only zeros
     }
-    // Significant digits without leading zeros, and the power of ten they are
-    // scaled by; the decimal point only moves that power.
-    std::string digits;
-    long long scale = 0;
-    bool sawDigit = false;
-    for (; isDigit(in.peek()); in.advance()) {
-        sawDigit = true;
-        if (!digits.empty() || in.peek() != '0') {
-            digits.push_back(in.peek());
-        }
-    }
-    if (in.peek() == '.') {
-        in.advance();
-        for (; isDigit(in.peek()); in.advance()) {
-            sawDigit = true;
-            if (!digits.empty() || in.peek() != '0') {
-                digits.push_back(in.peek());
-            }
-            --scale;
-        }
-    }
-    if (!sawDigit || digits.empty()) {
-        return 0.0;
-    }
-    const char mark = in.peek();
-    if (mark == 'e' || mark == 'E' || mark == 'd' || mark == 'D') {
-        in.advance();
-        bool negativeExponent = false;
-        if (in.peek() == '+' || in.peek() == '-') {
-            negativeExponent = in.peek() == '-';
-            in.advance();
-        }
-        long long exponent = 0;
-        for (; isDigit(in.peek()); in.advance()) {
-            exponent = std::min(kExponentCap, exponent * 10 + (in.peek() - '0'));
-        }
-        scale += negativeExponent ? -exponent : exponent;
-    }
-    // The digits and the scale now say exactly which number was typed;
-    // from_chars rounds it correctly and, unlike strtod, ignores the locale.
-    const long long magnitude =
-        scale + static_cast<long long>(digits.size()); // value < 10^magnitude
-    double value = 0.0;
-    if (magnitude > 400) {
-        value = std::numeric_limits<double>::max();
-    } else if (magnitude < -400) {
-        value = 0.0;
-    } else {
-        digits += 'e';
-        digits += std::to_string(scale);
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(),
-                                                  value, std::chars_format::scientific);
-        (void)end;
-        if (error == std::errc::result_out_of_range) {
-            value = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
-        } else if (std::isinf(value)) {
-            value = std::numeric_limits<double>::max();
-        }
-    }
+    const long long exponent = readExponent(in);
+    const double value = toDouble(std::move(mantissa.digits), mantissa.scale + exponent);
     return negative && value != 0.0 ? -value : value;
 }
 

@@ -16,6 +16,10 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
+#include "tests/support/output_lines.hpp"
+#include "tests/support/search_lines.hpp"
+#include "tests/support/window_input.hpp"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -40,6 +44,7 @@
 
 using quandrelle::Control;
 using quandrelle::Form1;
+using namespace quandrelle::testing;
 
 namespace {
 
@@ -61,21 +66,11 @@ double secondsSince(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
-std::size_t countOf(const std::string& text, const std::string& piece) {
-    std::size_t found = 0;
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-        ++found;
-    }
-    return found;
-}
-
 // A fresh window with the limit at 10^7 and, for the primes, k1 = 0, k2 = 1.
 void prepare(Form1& window, bool primes) {
     window.show();
     const auto& ui = window.controls();
-    for (int i = 0; i < 6; ++i) {
-        QTest::mouseClick(ui.VScroll1, Qt::LeftButton, {}, QPoint(ui.VScroll1->width() / 2, 3));
-    }
+    raiseLimitToTheTop(ui.VScroll1);
     if (primes) {
         QTest::mouseClick(ui.Command4[1], Qt::LeftButton);
         QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
@@ -313,9 +308,7 @@ int main(int argc, char* argv[]) {
     plainClock.start();
     const std::string plainLines = plainSearchLines();
     const double plain = secondsSince(plainClock);
-    const std::string expected = "\r\n" + std::string(quandrelle::kSearchStarted) + "\r\n" +
-                                 plainLines + "\r\n" + std::string(quandrelle::kSearchFinished) +
-                                 "\r\n";
+    const std::string expected = startedLine() + plainLines + finishedLine();
     std::printf("   plain trial division for every n: %.3f s  -> %.0fx; the same output: %s\n",
                 plain, plain / search, powersOutput == expected ? "yes" : "NO");
     return 0;

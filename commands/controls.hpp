@@ -30,6 +30,11 @@ enum class Control {
 
 enum class EventKind { Click, MouseMove, Change };
 
+// The Value of VScroll1 is the decimal exponent of the search limit, from
+// 10 to 10,000,000; its top end is the largest.
+inline constexpr int kSmallestLimitExponent = 1;
+inline constexpr int kLargestLimitExponent = 7;
+
 struct Event {
     EventKind kind;
     Control control;

@@ -8,7 +8,6 @@ namespace quandrelle {
 namespace {
 
 constexpr std::size_t kMaxTypedCharacters = 9;
-constexpr std::int32_t kLargestNumber = 1'000'000'000;
 
 // Byte length of the first `count` characters of a UTF-8 text, so that a cut
 // never splits a character.
@@ -37,8 +36,8 @@ void Commands::reportSingleNumber() {
         n = 1;
         window_.SetText(Control::Text1, FormatSigned(n));
     }
-    if (n > kLargestNumber) {
-        n = kLargestNumber;
+    if (n > kLargestFactorized) {
+        n = kLargestFactorized;
         window_.SetText(Control::Text1, FormatSigned(n));
     }
     std::int32_t scratch = n;

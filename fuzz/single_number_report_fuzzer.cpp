@@ -6,11 +6,11 @@
 
 #include "commands/commands.hpp"
 #include "tests/support/output_lines.hpp"
+#include "tests/support/primes.hpp"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -42,34 +42,6 @@ void check(bool condition) {
     }
 }
 
-// A number written with its sign position; aborts on anything else.
-std::int64_t readSigned(std::string_view text) {
-    const auto value = quandrelle::testing::readSigned(text);
-    check(value.has_value());
-    return *value;
-}
-
-bool isPrime(std::int64_t p) {
-    if (p < 2) {
-        return false;
-    }
-    for (std::int64_t d = 2; d * d <= p; ++d) {
-        if (p % d == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string take(const std::string& text, std::size_t& at, const std::string& prefix) {
-    check(text.compare(at, prefix.size(), prefix) == 0);
-    const std::size_t end = text.find("\r\n", at);
-    check(end != std::string::npos);
-    std::string rest = text.substr(at + prefix.size(), end - at - prefix.size());
-    at = end + 2;
-    return rest;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,17 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quandrelle::Commands commands(window);
     commands.reportSingleNumber();
 
-    const std::string& out = window.output;
-    check(out.compare(0, 2, "\r\n") == 0);
-    std::size_t at = 2;
-    const std::int64_t n = readSigned(take(out, at, " n ="));
+    // One report in its exact line format, its prime powers making n.
+    const auto report =
+        quandrelle::testing::readReport(window.output, quandrelle::testing::isPrimeByTrialDivision);
+    check(report.has_value());
+    const std::int64_t n = report->n;
     check(n >= 1 && n <= 1'000'000'000);
-
-    // The list: " p ' k , " entries with ascending primes whose powers make n.
-    const auto list =
-        quandrelle::testing::readPrimePowerList(take(out, at, " Primzahlpotenzen"), isPrime);
-    check(list.has_value() && list->product == n);
-    const std::int64_t sigma = list->sigma;
+    check(report->factored.product == n);
+    const std::int64_t sigma = report->factored.sigma;
     if (n <= 100'000) {
         std::int64_t divisors = 0;
         for (std::int64_t d = 1; d <= n; ++d) {
@@ -97,9 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(divisors == sigma);
     }
-    check(readSigned(take(out, at, " S(n)= ")) == sigma - n);
-    check(readSigned(take(out, at, " Differenz S(n)-n:  ")) == sigma - 2 * n);
-    check(out.substr(at) == "\r\n");
+    check(report->properSum == sigma - n);
+    check(report->difference == sigma - 2 * n);
 
     // Text1 keeps what was typed, cut to nine characters, unless n was
     // clamped, which writes the clamped n.

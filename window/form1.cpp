@@ -152,14 +152,15 @@ void Form1::createControls() {
     ui_.txtAusgabe->verticalScrollBar()->setAccessibleName(QStringLiteral("Bildlauf der Ausgabe"));
     trackMouse(ui_.txtAusgabe->viewport(), Control::txtAusgabe);
 
-    // The bar's top end is exponent 7 and its bottom end 1; Qt counts from
-    // the top, so Value() is 8 minus Qt's value and the up arrow raises it.
+    // The bar's top end is the largest exponent and its bottom end the
+    // smallest; Qt counts from the top, so Value() mirrors Qt's value and the
+    // up arrow raises it. The bar starts at its bottom end.
     ui_.VScroll1 = new QScrollBar(Qt::Vertical, this);
     ui_.VScroll1->setObjectName(QStringLiteral("VScroll1"));
     ui_.VScroll1->setAccessibleName(QStringLiteral("Exponent der Suchgrenze"));
-    ui_.VScroll1->setRange(1, 7);
+    ui_.VScroll1->setRange(kSmallestLimitExponent, kLargestLimitExponent);
     ui_.VScroll1->setPageStep(1);
-    ui_.VScroll1->setValue(7);
+    ui_.VScroll1->setValue(kLargestLimitExponent);
     trackMouse(ui_.VScroll1, Control::VScroll1);
     connect(ui_.VScroll1, &QScrollBar::valueChanged, this, [this] {
         dispatch({EventKind::Change, Control::VScroll1, 0});

@@ -74,7 +74,7 @@ void Form1::SetTag(Control button, std::string_view text) {
 }
 
 int Form1::Value() const {
-    return 8 - ui_.VScroll1->value();
+    return kSmallestLimitExponent + kLargestLimitExponent - ui_.VScroll1->value();
 }
 
 bool Form1::PumpEvents() {

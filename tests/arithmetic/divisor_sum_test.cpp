@@ -53,6 +53,20 @@ TEST(FactorizeAndSum, WorkedResults) {
     }
 }
 
+// The working values of the trial division stay within 32 bits only up to
+// 10^9; beyond, the precondition stops the program instead of overflowing
+// (7^11 would overflow 1 + 7 + … + 7^11).
+TEST(FactorizeAndSumDeathTest, NumbersBeyondABillionAreRefused) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are off in this build";
+#else
+    std::string list;
+    std::int32_t n = 1'977'326'743; // 7^11
+    EXPECT_DEATH(appendPrimePowers(n, list), "kLargestFactorized");
+    EXPECT_DEATH(appendPrimePowersWithLargePrime(list, 1'977'326'743, 1), "kLargestFactorized");
+#endif
+}
+
 TEST(FactorizeAndSum, NothingCarriesOverFromTheLastCall) {
     Factorization fields;
     std::int32_t big = 735134400;

@@ -5,6 +5,7 @@
 #include "arithmetic/number_text.hpp"
 #include "tests/support/brute_force.hpp"
 #include "tests/support/output_lines.hpp"
+#include "tests/support/search_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,8 @@
 namespace quandrelle::testing {
 namespace {
 
-const std::string kStarted = "\r\n" + std::string(kSearchStarted) + "\r\n";
-const std::string kFinished = "\r\n" + std::string(kSearchFinished) + "\r\n";
-
-std::string abortedAt(std::int64_t n) {
-    return "\r\n" + std::string(kSearchAborted) + " " + std::to_string(n) + "\r\n";
-}
+const std::string kStarted = startedLine();
+const std::string kFinished = finishedLine();
 
 // The number a search is about to test at its k-th pump.
 constexpr std::int64_t numberAtPump(std::int64_t k) {
@@ -171,7 +168,7 @@ TEST(RangeSearch, AbortNamesTheNextUntestedNumber) {
     window.during(3, [&] { window.click(Control::Command6); });
     window.click(Control::Command3);
     const std::int64_t next = numberAtPump(3);
-    EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, next - 1) + abortedAt(next));
+    EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, next - 1) + abortedLine(next));
     EXPECT_EQ(window.Tag(Control::Command6), "1");
     window.click(Control::Command2);
     window.scrollTo(1);
@@ -230,7 +227,7 @@ TEST(RangeSearch, AbortStopsOnlyTheInnermostSearch) {
     window.click(Control::Command3);
     const std::int64_t at = numberAtPump(2);
     EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, at - 1) + kStarted +
-                                   powersOfTwo(2, at - 1) + abortedAt(at) +
+                                   powersOfTwo(2, at - 1) + abortedLine(at) +
                                    powersOfTwo(at, 100'000) + kFinished);
     EXPECT_EQ(window.Tag(Control::Command6), "1");
 }

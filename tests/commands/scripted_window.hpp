@@ -44,7 +44,7 @@ public:
 private:
     std::map<Control, std::string> texts_;
     std::string abortFlag_ = "1";
-    int value_ = 1;
+    int value_ = kSmallestLimitExponent;
     long pumps_ = 0;
     bool ending_ = false;
     std::map<long, std::vector<std::function<void()>>> scheduled_;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Reading the program's output back in the tests and fuzzers: numbers written
-// with their sign position, and prime-power lists " p ' k ,  q ' j , ".
+// Reading the program's output back in the tests, fuzzers and benchmark:
+// numbers written with their sign position, prime-power lists
+// " p ' k ,  q ' j , ", and the report and hit lines built from them.
 
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,78 @@ std::optional<Factored> readPrimePowerList(std::string_view list, IsPrime isPrim
         list.remove_prefix(comma + 3);
     }
     return f;
+}
+
+// What `text` holds between `prefix` and `suffix`, or nothing when it does
+// not begin and end with them.
+inline std::optional<std::string_view> between(std::string_view text, std::string_view prefix,
+                                               std::string_view suffix) {
+    if (text.size() < prefix.size() + suffix.size() || !text.starts_with(prefix) ||
+        !text.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    return text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+}
+
+struct Report {
+    std::int64_t n;
+    Factored factored;       // the prime-power line, read
+    std::int64_t properSum;  // the S(n) line
+    std::int64_t difference; // the S(n)-n line
+};
+
+// The text of one single-number report, exactly, or nothing.
+template <typename IsPrime>
+std::optional<Report> readReport(std::string_view text, IsPrime isPrime) {
+    const auto body = between(text, "\r\n n =", "\r\n\r\n");
+    if (!body) {
+        return std::nullopt;
+    }
+    std::string_view rest = *body;
+    const auto line = [&]() -> std::string_view { // up to the next line break
+        const auto end = rest.find("\r\n");
+        const std::string_view taken = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+        return taken;
+    };
+    const auto n = readSigned(line());
+    const auto list = between(line(), " Primzahlpotenzen", "");
+    const auto properSum = between(line(), " S(n)= ", "");
+    const auto difference = between(line(), " Differenz S(n)-n:  ", "");
+    if (!n || !list || !properSum || !difference || !rest.empty()) {
+        return std::nullopt;
+    }
+    const auto factored = readPrimePowerList(*list, isPrime);
+    const auto s = readSigned(*properSum);
+    const auto d = readSigned(*difference);
+    if (!factored || !s || !d) {
+        return std::nullopt;
+    }
+    return Report{*n, *factored, *s, *d};
+}
+
+struct HitLine {
+    std::int64_t n;
+    Factored factored;
+};
+
+// One hit line of a search, " n  Primfaktoren: p ' k , … ", or nothing.
+template <typename IsPrime>
+std::optional<HitLine> readHitLine(std::string_view text, IsPrime isPrime) {
+    const auto marker = text.find("  Primfaktoren:");
+    if (marker == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto n = readSigned(text.substr(0, marker));
+    const auto list = between(text.substr(marker), "  Primfaktoren:", "\r\n");
+    if (!n || !list) {
+        return std::nullopt;
+    }
+    const auto factored = readPrimePowerList(*list, isPrime);
+    if (!factored) {
+        return std::nullopt;
+    }
+    return HitLine{*n, *factored};
 }
 
 } // namespace quandrelle::testing

@@ -5,7 +5,9 @@
 // mouse moves. Throughout, the program must live, keep its boxes well formed,
 // and write only its own line forms with every number right.
 //
-//   QUANDRELLE_STORM_SEED=<n> replays a storm; the seed is printed first.
+// The test runs a few fixed seeds; QUANDRELLE_STORM_SEED=<n> adds a storm
+// with that seed, QUANDRELLE_STORM_SEED=random one with a random seed. Each
+// storm prints its seed first.
 
 #include "arithmetic/number_text.hpp"
 #include "window/application.hpp"
@@ -13,6 +15,9 @@
 #include "window/output_area.hpp"
 
 #include "tests/support/output_lines.hpp"
+#include "tests/support/primes.hpp"
+#include "tests/support/search_lines.hpp"
+#include "tests/support/window_input.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,14 +36,16 @@
 using quandrelle::Control;
 using quandrelle::Form1;
 using quandrelle::ParseLeadingNumber;
-using quandrelle::testing::readPrimePowerList;
-using quandrelle::testing::readSigned;
+using namespace quandrelle::testing;
 
 namespace {
 
+constexpr unsigned kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+constexpr int kActionsPerStorm = 1250; // 10,000 actions for the fixed seeds
+
 // The window with a record of every piece the program appends, and the
 // coefficients that applied when it did.
-class RecordingForm : public Form1 {
+class RecordingForm : public quandrelle::testing::ObservedForm {
 public:
     struct Piece {
         std::string text;
@@ -55,10 +62,9 @@ public:
         connect(controls().txtK1, &QLineEdit::textChanged, this, readCoefficients);
         connect(controls().txtK2, &QLineEdit::textChanged, this, readCoefficients);
         readCoefficients();
-    }
-    void AppendOutput(std::string_view text) override {
-        appended.push_back({std::string(text), k1_, k2_});
-        Form1::AppendOutput(text);
+        onAppend = [this](std::string_view text) {
+            appended.push_back({std::string(text), k1_, k2_});
+        };
     }
 
 private:
@@ -66,98 +72,46 @@ private:
     double k2_ = 0;
 };
 
-// Every prime below 10^7 (hit lines), trial division above (reports).
-class Primes {
-public:
-    Primes() : composite_(kBound, false) {
-        for (std::size_t p = 2; p * p < kBound; ++p) {
-            if (!composite_[p]) {
-                for (std::size_t m = p * p; m < kBound; m += p) {
-                    composite_[m] = true;
-                }
-            }
-        }
-    }
-    [[nodiscard]] bool isPrime(std::int64_t p) const {
-        if (p < 2) {
-            return false;
-        }
-        if (p < static_cast<std::int64_t>(kBound)) {
-            return !composite_[static_cast<std::size_t>(p)];
-        }
-        for (std::int64_t d = 2; d * d <= p; ++d) {
-            if (p % d == 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kBound = 10'000'001;
-    std::vector<bool> composite_;
-};
-
 // Checks every appended piece; returns what is wrong, or nothing.
-QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Primes& primes) {
-    const auto isPrime = [&](std::int64_t p) { return primes.isPrime(p); };
+QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const PrimeTable& isPrime) {
     const auto wrong = [](std::size_t i, const std::string& text) {
         return QStringLiteral("piece %1 is not a line of the program: \"%2\"")
             .arg(i)
             .arg(QString::fromStdString(text.substr(0, 200)));
     };
+    const std::string aborted = "\r\n" + std::string(quandrelle::kSearchAborted);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const std::string& t = pieces[i].text;
-        if (t == "\r\nSuche gestartet\r\n" || t == "\r\nSuche beendet\r\n") {
+        if (t == startedLine() || t == finishedLine()) {
             continue;
         }
-        const std::string abort = "\r\nSuche abgebrochen bei";
-        if (t.starts_with(abort) && t.ends_with("\r\n")) {
-            const auto n =
-                readSigned(std::string_view(t).substr(abort.size(), t.size() - abort.size() - 2));
+        if (const auto next = between(t, aborted, "\r\n")) {
+            const auto n = readSigned(*next);
             if (!n || *n < 2 || *n > 10'000'000) {
                 return wrong(i, t);
             }
             continue;
         }
-        if (t == "\r\n") { // a report: four more pieces
-            if (i + 4 >= pieces.size()) {
-                return wrong(i, t);
+        if (t == "\r\n") { // a report, in five pieces
+            std::string report;
+            for (std::size_t j = i; j < std::min(i + 5, pieces.size()); ++j) {
+                report += pieces[j].text;
             }
-            const std::string& nLine = pieces[i + 1].text;
-            const std::string& listLine = pieces[i + 2].text;
-            const std::string& sLine = pieces[i + 3].text;
-            const std::string& dLine = pieces[i + 4].text;
-            if (!nLine.starts_with(" n =") || !listLine.starts_with(" Primzahlpotenzen") ||
-                !sLine.starts_with(" S(n)= ") || !dLine.starts_with(" Differenz S(n)-n:  ") ||
-                !nLine.ends_with("\r\n") || !listLine.ends_with("\r\n") ||
-                !sLine.ends_with("\r\n") || !dLine.ends_with("\r\n\r\n")) {
-                return wrong(i + 1, nLine + listLine + sLine + dLine);
-            }
-            const auto n = readSigned(std::string_view(nLine).substr(4, nLine.size() - 6));
-            const auto f = readPrimePowerList(
-                std::string_view(listLine).substr(17, listLine.size() - 19), isPrime);
-            const auto s = readSigned(std::string_view(sLine).substr(7, sLine.size() - 9));
-            const auto d = readSigned(std::string_view(dLine).substr(20, dLine.size() - 24));
-            if (!n || *n < 1 || *n > 1'000'000'000 || !f || f->product != *n || !s ||
-                *s != f->sigma - *n || !d || *d != f->sigma - 2 * *n) {
-                return wrong(i + 1, nLine + listLine + sLine + dLine);
+            const auto r = readReport(report, isPrime);
+            if (!r || r->n < 1 || r->n > 1'000'000'000 || r->factored.product != r->n ||
+                r->properSum != r->factored.sigma - r->n ||
+                r->difference != r->factored.sigma - 2 * r->n) {
+                return wrong(i, report);
             }
             i += 4;
             continue;
         }
-        const auto marker = t.find("  Primfaktoren:");
-        if (marker == std::string::npos || !t.ends_with("\r\n")) {
+        const auto hit = readHitLine(t, isPrime);
+        if (!hit || hit->n < 2 || hit->n > 10'000'000 || hit->factored.product != hit->n) {
             return wrong(i, t);
         }
-        const auto n = readSigned(std::string_view(t).substr(0, marker));
-        const auto f = readPrimePowerList(
-            std::string_view(t).substr(marker + 15, t.size() - marker - 17), isPrime);
-        if (!n || *n < 2 || *n > 10'000'000 || !f || f->product != *n) {
-            return wrong(i, t);
-        }
-        const double nn = static_cast<double>(*n);
-        if (static_cast<double>(f->sigma - *n) != pieces[i].k1 * nn + pieces[i].k2) {
+        const auto n = static_cast<double>(hit->n);
+        if (static_cast<double>(hit->factored.sigma - hit->n) != pieces[i].k1 * n + pieces[i].k2) {
             return wrong(i, t) + QStringLiteral(" (not a hit for k1 = %1, k2 = %2)")
                                      .arg(pieces[i].k1)
                                      .arg(pieces[i].k2);
@@ -227,9 +181,22 @@ class EventStormTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Fixed seeds, so that every run of the tests storms alike; one more
+    // storm when asked, with a random seed or a given one.
+    void randomInputNeverBreaksTheWindow_data() {
+        QTest::addColumn<unsigned>("seed");
+        for (const unsigned seed : kSeeds) {
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        }
+        const QByteArray asked = qgetenv("QUANDRELLE_STORM_SEED");
+        if (!asked.isEmpty()) {
+            const unsigned seed = asked == "random" ? std::random_device{}() : asked.toUInt();
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        }
+    }
+
     void randomInputNeverBreaksTheWindow() {
-        const QByteArray seedText = qgetenv("QUANDRELLE_STORM_SEED");
-        const unsigned seed = seedText.isEmpty() ? std::random_device{}() : seedText.toUInt();
+        QFETCH(unsigned, seed);
         qInfo("storm seed: %u (replay with QUANDRELLE_STORM_SEED=%u)", seed, seed);
         std::mt19937 random(seed);
         const auto chance = [&](int percent) {
@@ -239,7 +206,7 @@ private Q_SLOTS:
             return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
         };
 
-        const Primes primes;
+        const PrimeTable primes(10'000'000);
         RecordingForm window;
         window.show();
         const auto& ui = window.controls();
@@ -272,7 +239,7 @@ private Q_SLOTS:
         const std::set<QString> limits = {"10",     "100",     "1000",    "10000",
                                           "100000", "1000000", "10000000"};
 
-        constexpr int kActions = 1500;
+        constexpr int kActions = kActionsPerStorm;
         int actions = 0;
         bool stopWhileIdle = false; // a STOP click that no search has seen yet
         int deepest = 0;
@@ -317,8 +284,7 @@ private Q_SLOTS:
         // and the benchmark cover 10^7.
         const auto keepLimitModest = [&] {
             while (window.Value() > 6) {
-                QTest::mouseClick(ui.VScroll1, Qt::LeftButton, {},
-                                  QPoint(ui.VScroll1->width() / 2, ui.VScroll1->height() - 4));
+                clickDownArrow(ui.VScroll1);
             }
         };
 
@@ -352,9 +318,11 @@ private Q_SLOTS:
                 }
                 QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
             } else if (kind < 90) {
-                const int y = chance(55) ? 3 : ui.VScroll1->height() - 4;
-                QTest::mouseClick(ui.VScroll1, Qt::LeftButton, {},
-                                  QPoint(ui.VScroll1->width() / 2, y));
+                if (chance(55)) {
+                    clickUpArrow(ui.VScroll1);
+                } else {
+                    clickDownArrow(ui.VScroll1);
+                }
             } else if (kind < 95) {
                 const QPoint at(ui.VScroll1->width() / 2, ui.VScroll1->height() / 2);
                 QWheelEvent wheel(at, ui.VScroll1->mapToGlobal(at), QPoint(),
@@ -374,7 +342,7 @@ private Q_SLOTS:
         // a step that starts a search returns only when the search ends, and
         // the steps posted meanwhile run inside that search's event pump.
         QTimer driver;
-        driver.setInterval(1);
+        driver.setInterval(0);
         const auto step = [&] {
             if (window.ending()) {
                 fail("the program ended");

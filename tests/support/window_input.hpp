@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Real input on the real window for the window tests, the event storm and
+// the benchmark: the scroll bar's arrows where a person clicks them, and a
+// window that shows each piece of output to the test as it is appended.
+
+#include "commands/controls.hpp"
+#include "window/form1.hpp"
+
+#include <QPoint>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <functional>
+#include <string_view>
+
+namespace quandrelle::testing {
+
+inline void clickUpArrow(QScrollBar* bar) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 3));
+}
+
+inline void clickDownArrow(QScrollBar* bar) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
+}
+
+// From the start, up to the largest limit, 10,000,000.
+inline void raiseLimitToTheTop(QScrollBar* bar) {
+    for (int step = kSmallestLimitExponent; step < kLargestLimitExponent; ++step) {
+        clickUpArrow(bar);
+    }
+}
+
+// The real window; `onAppend` sees each piece of text the commands append,
+// right after it was appended.
+class ObservedForm : public Form1 {
+public:
+    std::function<void(std::string_view)> onAppend;
+
+    void AppendOutput(std::string_view text) override {
+        Form1::AppendOutput(text);
+        if (onAppend) {
+            onAppend(text);
+        }
+    }
+};
+
+} // namespace quandrelle::testing
