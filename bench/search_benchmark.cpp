@@ -17,7 +17,7 @@
 #include "window/output_area.hpp"
 
 #include "tests/support/output_lines.hpp"
-#include "tests/support/search_lines.hpp"
+#include "tests/support/known_output.hpp"
 #include "tests/support/window_input.hpp"
 
 #include <QApplication>

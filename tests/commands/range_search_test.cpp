@@ -5,7 +5,7 @@
 #include "arithmetic/number_text.hpp"
 #include "tests/support/brute_force.hpp"
 #include "tests/support/output_lines.hpp"
-#include "tests/support/search_lines.hpp"
+#include "tests/support/known_output.hpp"
 
 #include <gtest/gtest.h>
 

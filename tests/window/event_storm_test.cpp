@@ -14,9 +14,9 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
+#include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
 #include "tests/support/primes.hpp"
-#include "tests/support/search_lines.hpp"
 #include "tests/support/window_input.hpp"
 
 #include <QApplication>

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader learns of the window through Qt's accessibility
+// interface; screen_reader_test.py reads the same over AT-SPI.
+
+#include "commands/commands.hpp"
+#include "window/form1.hpp"
+#include "window/output_area.hpp"
+
+#include "tests/support/window_input.hpp"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringList>
+#include <QtTest>
+
+using quandrelle::Control;
+using namespace quandrelle::testing;
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+    WindowUnderTest w;
+
+private Q_SLOTS:
+    void init() { QVERIFY(w.open()); }
+    void cleanup() { w.close(); }
+
+    // What a screen reader finds: the window as a frame named by its
+    // caption, every control with a German name of its own, and the help
+    // text of each control that has one as its description.
+    void accessibleNamesRolesAndDescriptions() {
+        QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&w.window());
+        QVERIFY(frame != nullptr);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QString("Spezielle Quandrelle"));
+        const std::pair<const char*, const char*> named[] = {
+            {"Text1", "Zahl n"},
+            {"txtAusgabe", "Ausgabe"},
+            {"txtHilfe", "Hilfezeile"},
+            {"txtGrenze", "Suchgrenze"},
+            {"VScroll1", "Exponent der Suchgrenze"},
+            {"txtK1", "Koeffizient k1"},
+            {"Command4_0", "k1 erhöhen"},
+            {"Command4_1", "k1 verringern"},
+            {"txtK2", "Koeffizient k2"},
+            {"Command5_0", "k2 erhöhen"},
+            {"Command5_1", "k2 verringern"},
+        };
+        for (const auto& [objectName, name] : named) {
+            auto* control = w.window().findChild<QWidget*>(objectName);
+            QVERIFY2(control != nullptr, objectName);
+            QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name),
+                     QString::fromUtf8(name));
+        }
+        QStringList names;
+        for (int i = 0; i < frame->childCount(); ++i) {
+            const QString name = frame->child(i)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(frame->child(i)->object()->objectName()));
+            names << name;
+        }
+        QCOMPARE(names.size(), 19); // every control
+        QCOMPARE(names.removeDuplicates(), 0);
+        const std::pair<QWidget*, Control> described[] = {
+            {w.ui().Command1, Control::Command1},     {w.ui().Command2, Control::Command2},
+            {w.ui().Command3, Control::Command3},     {w.ui().Command4[1], Control::Command4},
+            {w.ui().Command6, Control::Command6},     {w.ui().Command7, Control::Command7},
+            {w.ui().Label2, Control::Label2},         {w.ui().Text1, Control::Text1},
+            {w.ui().txtAusgabe, Control::txtAusgabe}, {w.ui().txtGrenze, Control::txtGrenze},
+            {w.ui().txtK1, Control::txtK1},           {w.ui().txtK2, Control::txtK2},
+        };
+        for (const auto& [control, which] : described) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
+                     QString::fromStdString(*quandrelle::helpText(which, "100")));
+        }
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(w.ui().Label3)->text(QAccessible::Description),
+            QString());
+    }
+};
+
+QUANDRELLE_WINDOW_TEST_MAIN(AccessibilityTest)
+
+#include "accessibility_test.moc"

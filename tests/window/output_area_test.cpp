@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The output area of the real window: what it keeps, shows, selects and
+// copies, also while a search pours lines into it.
+
+#include "window/form1.hpp"
+#include "window/output_area.hpp"
+
+#include "tests/support/brute_force.hpp"
+#include "tests/support/known_output.hpp"
+#include "tests/support/output_lines.hpp"
+#include "tests/support/window_input.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <string>
+#include <string_view>
+
+using quandrelle::Control;
+using namespace quandrelle::testing;
+
+class OutputAreaTest : public QObject {
+    Q_OBJECT
+
+    WindowUnderTest w;
+
+private Q_SLOTS:
+    void init() { QVERIFY(w.open()); }
+    void cleanup() { w.close(); }
+
+    void outputKeepsLineBreaksAndCopiesPlainText() {
+        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        QCOMPARE(w.ui().txtAusgabe->toPlainText().count('\n'), 6);
+        QCOMPARE(w.ui().txtAusgabe->toPlainText().count('\r'), 0);
+        w.ui().txtAusgabe->selectAll();
+        w.ui().txtAusgabe->copy();
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied != nullptr);
+        QCOMPARE(copied->formats(), QStringList{"text/plain"});
+        QCOMPARE(copied->text(),
+                 QString::fromUtf8(kReportFor44.data(), kReportFor44.size()).replace("\r\n", "\n"));
+    }
+
+    // The output keeps many lines to a paragraph; a triple click still
+    // selects just the line under the mouse.
+    void tripleClickSelectsTheLineUnderTheMouse() {
+        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        const QTextCursor found = w.ui().txtAusgabe->document()->find(QStringLiteral("S(n)="));
+        QVERIFY(!found.isNull());
+        const QPoint at = w.ui().txtAusgabe->cursorRect(found).center();
+        QWidget* viewport = w.ui().txtAusgabe->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QCOMPARE(w.ui().txtAusgabe->textCursor().selectedText(), QString(" S(n)=  40"));
+    }
+
+    // While a listing pours in, the user scrolls up to read and selects a
+    // line; the view stays there and the selection holds until the end.
+    void scrollingUpAndSelectingDuringAListing() {
+        for (int i = 0; i < 5; ++i) {
+            clickUpArrow(w.ui().VScroll1);
+        }
+        QTest::mouseClick(w.ui().Command4[1], Qt::LeftButton);
+        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
+        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
+        QPlainTextEdit* area = w.ui().txtAusgabe;
+        QScrollBar* bar = area->verticalScrollBar();
+        bool acted = false;
+        // As soon as the view has followed the first lines down, the user
+        // acts, through the event queue like real input.
+        connect(bar, &QScrollBar::valueChanged, this, [&](int value) {
+            if (!acted && value > 0) {
+                acted = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [&] {
+                        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+                        QTextCursor line(area->document()->findBlockByNumber(1));
+                        line.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+                        area->setTextCursor(line);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        QTest::mouseClick(w.ui().Command3, Qt::LeftButton);
+        QVERIFY(acted);
+        QVERIFY(w.output().ends_with(finishedLine()));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(area->textCursor().selectedText(), QString(" 2  Primfaktoren: 2 ' 1 , "));
+    }
+
+    // A megabyte without a blank, pasted into the output area, once took Qt's
+    // line breaking minutes; ctest's time limit for this test catches a relapse.
+    void pastingAMegabyteWithoutBlanksIntoTheOutput() {
+        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('9')));
+        w.ui().txtAusgabe->setFocus();
+        QTest::keyClick(w.ui().txtAusgabe, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.output().size(), std::size_t{1} << 20);
+        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        QVERIFY(w.output().ends_with(kReportFor44));
+    }
+
+    // Hit lines reach the output area in batches; the text must be exactly
+    // what appending each line at once would give, also with other output
+    // (a report clicked during the search) in between.
+    void batchedOutputIsExactlyTheLinesInOrder() {
+        for (int i = 0; i < 5; ++i) {
+            clickUpArrow(w.ui().VScroll1);
+        }
+        QTest::mouseClick(w.ui().Command4[1], Qt::LeftButton);
+        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
+        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
+        // At the 1000th prime the light bulb is clicked; the report comes
+        // where the search stood when the click was handled.
+        int hits = 0;
+        int reportAfter = -1; // hit lines before the report
+        w.window().onAppend = [&](std::string_view text) {
+            if (text.find("Primfaktoren:") != std::string_view::npos && ++hits == 1000) {
+                w.queueUserAction([this] { QTest::mouseClick(w.ui().Command1, Qt::LeftButton); });
+            }
+            if (text == "\r\n" && reportAfter < 0) {
+                reportAfter = hits;
+            }
+        };
+        QTest::mouseClick(w.ui().Command3, Qt::LeftButton);
+
+        const auto sigma = divisorSums(1'000'000);
+        std::string expected = startedLine();
+        int lines = 0;
+        for (std::uint32_t n = 2; n <= 1'000'000; ++n) {
+            if (sigma[n] == n + 1) {
+                if (lines++ == reportAfter) {
+                    expected += kReportFor44;
+                }
+                expected +=
+                    " " + std::to_string(n) + "  Primfaktoren:" + primePowerList(n) + "\r\n";
+            }
+        }
+        expected += finishedLine();
+        QCOMPARE(lines, 78498);
+        QVERIFY(reportAfter >= 1000 && reportAfter < lines);
+        QVERIFY(w.output() == expected);
+        // The view followed the end of the text.
+        QScrollBar* bar = w.ui().txtAusgabe->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // New output follows the end, unless the user has scrolled up to read.
+    void outputStaysWhereTheUserScrolled() {
+        for (int i = 0; i < 5; ++i) {
+            QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        }
+        QScrollBar* bar = w.ui().txtAusgabe->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setValue(0);
+        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        QCOMPARE(bar->value(), 0);
+        bar->setValue(bar->maximum());
+        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+};
+
+QUANDRELLE_WINDOW_TEST_MAIN(OutputAreaTest)
+
+#include "output_area_test.moc"
