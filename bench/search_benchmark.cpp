@@ -16,8 +16,9 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
-#include "tests/support/output_lines.hpp"
+#include "commands/controls.hpp"
 #include "tests/support/known_output.hpp"
+#include "tests/support/output_lines.hpp"
 #include "tests/support/window_input.hpp"
 
 #include <QApplication>
@@ -38,7 +39,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 

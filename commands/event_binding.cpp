@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands.hpp"
+#include "commands/controls.hpp"
+#include "commands/window_operations.hpp"
 
 namespace quandrelle {
 

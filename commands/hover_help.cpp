@@ -1,5 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands.hpp"
+#include "commands/controls.hpp"
+#include "commands/window_operations.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace quandrelle {
 

@@ -5,9 +5,15 @@
 #include "arithmetic/divisor_sum_sieve.hpp"
 #include "arithmetic/number_text.hpp"
 #include "arithmetic/search_condition.hpp"
+#include "commands/controls.hpp"
+#include "commands/window_operations.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quandrelle {

@@ -2,8 +2,12 @@
 #include "commands.hpp"
 
 #include "arithmetic/number_text.hpp"
+#include "commands/controls.hpp"
+#include "commands/window_operations.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace quandrelle {
 

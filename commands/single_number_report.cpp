@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands.hpp"
 
+#include "arithmetic/divisor_sum.hpp"
 #include "arithmetic/number_text.hpp"
+#include "commands/controls.hpp"
+#include "commands/window_operations.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quandrelle {
 

@@ -12,6 +12,7 @@
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <initializer_list>
 
 int main(int argc, char* argv[]) {
     if (argc != 5) {

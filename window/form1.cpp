@@ -13,7 +13,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 namespace quandrelle {
 

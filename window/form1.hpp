@@ -5,6 +5,7 @@
 // work through.
 
 #include "commands/commands.hpp"
+#include "commands/controls.hpp"
 #include "commands/window_operations.hpp"
 
 #include <QHash>
@@ -12,7 +13,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;

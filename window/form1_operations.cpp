@@ -3,12 +3,16 @@
 
 #include "form1.hpp"
 
+#include "commands/controls.hpp"
 #include "output_area.hpp"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <string>
+#include <string_view>
 
 namespace quandrelle {
 

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace quandrelle {
 

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 // The pictures are resources of a static library, which the linker would drop
 // unless something refers to them.
 static void initialisePictures() {

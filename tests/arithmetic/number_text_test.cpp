@@ -5,8 +5,10 @@
 
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace quandrelle {
 namespace {

@@ -3,13 +3,21 @@
 
 #include "arithmetic/divisor_sum.hpp"
 #include "arithmetic/number_text.hpp"
+#include "commands/commands.hpp"
+#include "commands/controls.hpp"
 #include "tests/support/brute_force.hpp"
-#include "tests/support/output_lines.hpp"
 #include "tests/support/known_output.hpp"
+#include "tests/support/output_lines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quandrelle::testing {
 namespace {

@@ -5,10 +5,15 @@
 // arrive in the middle of a search at a known number, deterministically.
 
 #include "commands/commands.hpp"
+#include "commands/controls.hpp"
+#include "commands/window_operations.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quandrelle::testing {

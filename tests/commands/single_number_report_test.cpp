@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scripted_window.hpp"
 
+#include "commands/controls.hpp"
 #include "tests/support/brute_force.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
 
 namespace quandrelle::testing {
 namespace {

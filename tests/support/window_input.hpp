@@ -80,10 +80,10 @@ private:
 } // namespace quandrelle::testing
 
 // main() for a window test: the application as the program prepares it.
-#define QUANDRELLE_WINDOW_TEST_MAIN(TestClass)                                                    \
-    int main(int argc, char* argv[]) {                                                            \
-        QApplication application(argc, argv);                                                     \
-        quandrelle::prepareApplication();                                                         \
-        TestClass test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                   \
+#define QUANDRELLE_WINDOW_TEST_MAIN(TestClass)                                                     \
+    int main(int argc, char* argv[]) {                                                             \
+        QApplication application(argc, argv);                                                      \
+        quandrelle::prepareApplication();                                                          \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -6,6 +6,7 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
+#include "commands/controls.hpp"
 #include "tests/support/window_input.hpp"
 
 #include <QAccessible>
@@ -84,3 +85,7 @@ private Q_SLOTS:
 QUANDRELLE_WINDOW_TEST_MAIN(AccessibilityTest)
 
 #include "accessibility_test.moc"
+
+#include <optional>
+#include <string>
+#include <utility>

@@ -197,3 +197,5 @@ private Q_SLOTS:
 QUANDRELLE_WINDOW_TEST_MAIN(AppearanceTest)
 
 #include "appearance_test.moc"
+
+#include <initializer_list>

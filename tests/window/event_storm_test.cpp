@@ -14,6 +14,8 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
+#include "commands/commands.hpp"
+#include "commands/controls.hpp"
 #include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
 #include "tests/support/primes.hpp"
@@ -29,9 +31,17 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using quandrelle::Control;
 using quandrelle::Form1;

@@ -6,6 +6,7 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
+#include "commands/controls.hpp"
 #include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
 #include "tests/support/window_input.hpp"
@@ -22,9 +23,12 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using quandrelle::Control;
 using namespace quandrelle::testing;

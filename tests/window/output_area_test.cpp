@@ -5,6 +5,7 @@
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
+#include "commands/controls.hpp"
 #include "tests/support/brute_force.hpp"
 #include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
@@ -22,8 +23,12 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using quandrelle::Control;
 using namespace quandrelle::testing;

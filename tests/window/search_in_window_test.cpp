@@ -4,10 +4,13 @@
 
 #include "window/form1.hpp"
 
+#include "commands/commands.hpp"
+#include "commands/controls.hpp"
 #include "tests/support/brute_force.hpp"
 #include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
 #include "tests/support/window_input.hpp"
+#include "window/application.hpp"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using quandrelle::Control;
 using namespace quandrelle::testing;
