@@ -74,11 +74,10 @@ double secondsSince(const QElapsedTimer& clock) {
 void prepare(Form1& window, bool primes) {
     window.show();
     const auto& ui = window.controls();
-    raiseLimitToTheTop(ui.VScroll1);
     if (primes) {
-        QTest::mouseClick(ui.Command4[1], Qt::LeftButton);
-        QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
-        QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
+        setUpPrimeListing(ui, quandrelle::kLargestLimitExponent);
+    } else {
+        raiseLimitToTheTop(ui.VScroll1);
     }
 }
 

@@ -170,18 +170,40 @@ TEST(RangeSearch, AbortWhileIdleStopsTheNextSearchAtTwo) {
     EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8, 16, 32, 64}) + kFinished);
 }
 
-TEST(RangeSearch, AbortNamesTheNextUntestedNumber) {
-    ScriptedWindow window;
-    window.scrollTo(7);
-    window.during(3, [&] { window.click(Control::Command6); });
-    window.click(Control::Command3);
-    const std::int64_t next = numberAtPump(3);
-    EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, next - 1) + abortedLine(next));
-    EXPECT_EQ(window.Tag(Control::Command6), "1");
-    window.click(Control::Command2);
-    window.scrollTo(1);
-    window.click(Control::Command3);
-    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kFinished);
+// One click, handled by the pump before a block of a search for the powers
+// of two up to 100,000, and what the output then holds; `at` is the number
+// the search was about to test. Afterwards the window works as before.
+struct ClickDuringASearch {
+    const char* what;
+    long pump;
+    Control control;
+    std::string (*output)(std::int64_t at);
+};
+
+TEST(RangeSearch, ClicksDuringASearch) {
+    const ClickDuringASearch cases[] = {
+        {"STOP ends it, naming the next untested number", 3, Control::Command6,
+         [](std::int64_t at) { return kStarted + powersOfTwo(2, at - 1) + abortedLine(at); }},
+        {"x clears, and the later lines start a new text", 3, Control::Command2,
+         [](std::int64_t at) { return powersOfTwo(at, 100'000) + kFinished; }},
+        {"a report comes between two hits and disturbs nothing", 2, Control::Command1,
+         [](std::int64_t at) {
+             return kStarted + powersOfTwo(2, at - 1) + std::string(kReportFor44) +
+                    powersOfTwo(at, 100'000) + kFinished;
+         }},
+    };
+    for (const auto& c : cases) {
+        ScriptedWindow window;
+        window.scrollTo(5);
+        window.during(c.pump, [&] { window.click(c.control); });
+        window.click(Control::Command3);
+        EXPECT_EQ(window.output(), c.output(numberAtPump(c.pump))) << c.what;
+        EXPECT_EQ(window.Tag(Control::Command6), "1") << c.what;
+        window.click(Control::Command2);
+        window.scrollTo(1);
+        window.click(Control::Command3);
+        EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kFinished) << c.what;
+    }
 }
 
 // A change handled by a pump applies from the number about to be tested on,
@@ -258,26 +280,6 @@ TEST(RangeSearch, NestingStopsAtItsBound) {
     EXPECT_EQ(countOf(window.output(), hit(64)),
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
     EXPECT_EQ(window.commands.searchDepth(), 0);
-}
-
-TEST(RangeSearch, ClearingDuringASearchStartsANewText) {
-    ScriptedWindow window;
-    window.scrollTo(5);
-    window.during(3, [&] { window.click(Control::Command2); });
-    window.click(Control::Command3);
-    EXPECT_EQ(window.output(), powersOfTwo(numberAtPump(3), 100'000) + kFinished);
-}
-
-TEST(RangeSearch, SingleNumberReportDuringASearchDoesNotDisturbIt) {
-    ScriptedWindow window;
-    window.scrollTo(5);
-    window.during(2, [&] { window.click(Control::Command1); });
-    window.click(Control::Command3);
-    const std::int64_t at = numberAtPump(2);
-    EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, at - 1) +
-                                   "\r\n n = 44\r\n Primzahlpotenzen 2 ' 2 ,  11 ' 1 , \r\n"
-                                   " S(n)=  40\r\n Differenz S(n)-n:  -4\r\n\r\n" +
-                                   powersOfTwo(at, 100'000) + kFinished);
 }
 
 TEST(RangeSearch, ExitEndsEveryRunningSearchAtOnce) {

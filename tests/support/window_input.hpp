@@ -1,23 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real input on the real window for the window tests, the event storm and
-// the benchmark: the scroll bar's arrows where a person clicks them, a window
-// that shows each piece of output to the test as it is appended, and a fresh
-// window for each test case.
+// the benchmark: the scroll bar's arrows where a person clicks them, the
+// clicks that set up a listing of the primes, and a window that shows each
+// piece of output to the test as it is appended.
 
 #include "commands/controls.hpp"
 #include "window/form1.hpp"
 
-#include "window/application.hpp"
-
-#include <QApplication>
 #include <QPoint>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
-#include <string>
 #include <string_view>
 
 namespace quandrelle::testing {
@@ -51,39 +47,15 @@ public:
     }
 };
 
-// The window a test case works on: new, shown and active for each case.
-class WindowUnderTest {
-public:
-    [[nodiscard]] bool open() {
-        window_ = std::make_unique<ObservedForm>();
-        window_->show();
-        window_->activateWindow();
-        return QTest::qWaitForWindowActive(window_.get());
+// Sets the window up for listing the primes (k1 = 0, k2 = 1) up to
+// 10^limitExponent, with the buttons a person would click.
+inline void setUpPrimeListing(const Form1Controls& ui, int limitExponent) {
+    for (int step = kSmallestLimitExponent; step < limitExponent; ++step) {
+        clickUpArrow(ui.VScroll1);
     }
-    void close() { window_.reset(); }
-
-    [[nodiscard]] ObservedForm& window() const { return *window_; }
-    [[nodiscard]] const Form1Controls& ui() const { return window_->controls(); }
-    [[nodiscard]] std::string output() const { return window_->Text(Control::txtAusgabe); }
-
-    // Runs `action` the way input from the user arrives: through the event
-    // queue, at the window's next look for events. Called from onAppend, it
-    // acts in the middle of a search at a known point of its output.
-    void queueUserAction(std::function<void()> action) const {
-        QMetaObject::invokeMethod(window_.get(), std::move(action), Qt::QueuedConnection);
-    }
-
-private:
-    std::unique_ptr<ObservedForm> window_;
-};
+    QTest::mouseClick(ui.Command4[1], Qt::LeftButton);
+    QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
+    QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
+}
 
 } // namespace quandrelle::testing
-
-// main() for a window test: the application as the program prepares it.
-#define QUANDRELLE_WINDOW_TEST_MAIN(TestClass)                                                     \
-    int main(int argc, char* argv[]) {                                                             \
-        QApplication application(argc, argv);                                                      \
-        quandrelle::prepareApplication();                                                          \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }

@@ -8,6 +8,7 @@
 
 #include "commands/controls.hpp"
 #include "tests/support/window_input.hpp"
+#include "tests/support/window_test_case.hpp"
 
 #include <QAccessible>
 #include <QLabel>
@@ -20,20 +21,15 @@
 using quandrelle::Control;
 using namespace quandrelle::testing;
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public WindowTestCase {
     Q_OBJECT
 
-    WindowUnderTest w;
-
 private Q_SLOTS:
-    void init() { QVERIFY(w.open()); }
-    void cleanup() { w.close(); }
-
     // What a screen reader finds: the window as a frame named by its
     // caption, every control with a German name of its own, and the help
     // text of each control that has one as its description.
     void accessibleNamesRolesAndDescriptions() {
-        QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&w.window());
+        QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window());
         QVERIFY(frame != nullptr);
         QCOMPARE(frame->role(), QAccessible::Window);
         QCOMPARE(frame->text(QAccessible::Name), QString("Spezielle Quandrelle"));
@@ -51,7 +47,7 @@ private Q_SLOTS:
             {"Command5_1", "k2 verringern"},
         };
         for (const auto& [objectName, name] : named) {
-            auto* control = w.window().findChild<QWidget*>(objectName);
+            auto* control = window().findChild<QWidget*>(objectName);
             QVERIFY2(control != nullptr, objectName);
             QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name),
                      QString::fromUtf8(name));
@@ -65,20 +61,19 @@ private Q_SLOTS:
         QCOMPARE(names.size(), 19); // every control
         QCOMPARE(names.removeDuplicates(), 0);
         const std::pair<QWidget*, Control> described[] = {
-            {w.ui().Command1, Control::Command1},     {w.ui().Command2, Control::Command2},
-            {w.ui().Command3, Control::Command3},     {w.ui().Command4[1], Control::Command4},
-            {w.ui().Command6, Control::Command6},     {w.ui().Command7, Control::Command7},
-            {w.ui().Label2, Control::Label2},         {w.ui().Text1, Control::Text1},
-            {w.ui().txtAusgabe, Control::txtAusgabe}, {w.ui().txtGrenze, Control::txtGrenze},
-            {w.ui().txtK1, Control::txtK1},           {w.ui().txtK2, Control::txtK2},
+            {ui().Command1, Control::Command1},     {ui().Command2, Control::Command2},
+            {ui().Command3, Control::Command3},     {ui().Command4[1], Control::Command4},
+            {ui().Command6, Control::Command6},     {ui().Command7, Control::Command7},
+            {ui().Label2, Control::Label2},         {ui().Text1, Control::Text1},
+            {ui().txtAusgabe, Control::txtAusgabe}, {ui().txtGrenze, Control::txtGrenze},
+            {ui().txtK1, Control::txtK1},           {ui().txtK2, Control::txtK2},
         };
         for (const auto& [control, which] : described) {
             QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
                      QString::fromStdString(*quandrelle::helpText(which, "100")));
         }
-        QCOMPARE(
-            QAccessible::queryAccessibleInterface(w.ui().Label3)->text(QAccessible::Description),
-            QString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(ui().Label3)->text(QAccessible::Description),
+                 QString());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "window/pictures.hpp"
 
 #include "tests/support/window_input.hpp"
+#include "tests/support/window_test_case.hpp"
 
 #include <QColor>
 #include <QImage>
@@ -42,27 +43,22 @@ int whiteStrokesAcross(const QImage& sign) {
 
 } // namespace
 
-class AppearanceTest : public QObject {
+class AppearanceTest : public WindowTestCase {
     Q_OBJECT
 
-    WindowUnderTest w;
-
 private Q_SLOTS:
-    void init() { QVERIFY(w.open()); }
-    void cleanup() { w.close(); }
-
     // Places worked out by hand from the design (15 twips a pixel), and what
     // must hold for every control: inside the window, and overlapping
     // another only where the design makes them touch.
     void controlsStandAtTheirDesignedPlaces() {
-        QCOMPARE(w.window().size(), QSize(717, 541)); // 10755 × 8115 twips
-        QCOMPARE(w.ui().Command1->geometry(), QRect(8, 8, 173, 65));
-        QCOMPARE(w.ui().VScroll1->geometry(), QRect(360, 76, 13, 33));
-        QCOMPARE(w.ui().txtAusgabe->geometry(), QRect(8, 120, 693, 369));
-        QCOMPARE(w.ui().txtHilfe->geometry(), QRect(8, 500, 697, 29));
-        const QRect client = w.window().rect();
+        QCOMPARE(window().size(), QSize(717, 541)); // 10755 × 8115 twips
+        QCOMPARE(ui().Command1->geometry(), QRect(8, 8, 173, 65));
+        QCOMPARE(ui().VScroll1->geometry(), QRect(360, 76, 13, 33));
+        QCOMPARE(ui().txtAusgabe->geometry(), QRect(8, 120, 693, 369));
+        QCOMPARE(ui().txtHilfe->geometry(), QRect(8, 500, 697, 29));
+        const QRect client = window().rect();
         const QList<QWidget*> controls =
-            w.window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(controls.size(), 19);
         QSet<QString> overlapping;
         for (const QWidget* control : controls) {
@@ -81,29 +77,29 @@ private Q_SLOTS:
         };
         QCOMPARE(overlapping, designed);
         // Resizing moves nothing.
-        const QRect help = w.ui().txtHilfe->geometry();
-        w.window().resize(900, 700);
-        QCOMPARE(w.ui().txtHilfe->geometry(), help);
+        const QRect help = ui().txtHilfe->geometry();
+        window().resize(900, 700);
+        QCOMPARE(ui().txtHilfe->geometry(), help);
     }
 
     void designedColours() {
-        const QImage shot = w.window().grab().toImage();
+        const QImage shot = window().grab().toImage();
         const auto colourAt = [&](QWidget* widget, QPoint inside) {
-            return QColor(shot.pixel(widget->mapTo(&w.window(), inside)));
+            return QColor(shot.pixel(widget->mapTo(&window(), inside)));
         };
         const QColor lightCyan(128, 255, 255);
         const QColor lightYellow(255, 255, 192);
-        QCOMPARE(colourAt(w.ui().Command1, QPoint(8, 8)), lightCyan);
-        QCOMPARE(colourAt(w.ui().Text1, QPoint(6, 6)), lightCyan);
-        QCOMPARE(colourAt(w.ui().Command3, QPoint(8, 8)), lightYellow);
-        QCOMPARE(colourAt(w.ui().Command6, QPoint(6, 6)), lightYellow);
-        QCOMPARE(colourAt(w.ui().txtGrenze, QPoint(6, 6)), lightYellow);
-        QCOMPARE(colourAt(w.ui().Command2, QPoint(6, 6)), QColor(255, 255, 255));
-        QCOMPARE(colourAt(w.ui().txtAusgabe, QPoint(20, 20)), QColor(255, 255, 255));
-        QCOMPARE(colourAt(w.ui().txtHilfe, QPoint(6, 6)), QColor(255, 0, 0));
-        QCOMPARE(w.ui().txtHilfe->palette().color(QPalette::Text), QColor(255, 255, 0));
+        QCOMPARE(colourAt(ui().Command1, QPoint(8, 8)), lightCyan);
+        QCOMPARE(colourAt(ui().Text1, QPoint(6, 6)), lightCyan);
+        QCOMPARE(colourAt(ui().Command3, QPoint(8, 8)), lightYellow);
+        QCOMPARE(colourAt(ui().Command6, QPoint(6, 6)), lightYellow);
+        QCOMPARE(colourAt(ui().txtGrenze, QPoint(6, 6)), lightYellow);
+        QCOMPARE(colourAt(ui().Command2, QPoint(6, 6)), QColor(255, 255, 255));
+        QCOMPARE(colourAt(ui().txtAusgabe, QPoint(20, 20)), QColor(255, 255, 255));
+        QCOMPARE(colourAt(ui().txtHilfe, QPoint(6, 6)), QColor(255, 0, 0));
+        QCOMPARE(ui().txtHilfe->palette().color(QPalette::Text), QColor(255, 255, 0));
         const QColor background = QColor(shot.pixel(3, 3));
-        const QColor labelFace = colourAt(w.ui().Label2, QPoint(w.ui().Label2->width() - 2, 2));
+        const QColor labelFace = colourAt(ui().Label2, QPoint(ui().Label2->width() - 2, 2));
         QVERIFY(background != labelFace);
         QCOMPARE(QColor(shot.pixel(600, 80)), background); // between the controls
     }
@@ -111,7 +107,7 @@ private Q_SLOTS:
     // The captions "S(n)=" and "n" stand on one baseline, although their
     // boxes differ in height: the lowest row of the S and of the n.
     void captionsShareOneBaseline() {
-        const QImage shot = w.window().grab().toImage();
+        const QImage shot = window().grab().toImage();
         const auto isInk = [&](int x, int y) { return QColor(shot.pixel(x, y)).value() < 96; };
         // The lowest row with ink in the columns [left, right) of a label,
         // in window coordinates.
@@ -127,24 +123,23 @@ private Q_SLOTS:
             return -1;
         };
         // The S is the first run of columns with ink in "S(n)=".
-        const QRect caption = w.ui().Label2->geometry();
+        const QRect caption = ui().Label2->geometry();
         int sBegin = 0;
-        while (sBegin < caption.width() && lowestInk(w.ui().Label2, sBegin, sBegin + 1) < 0) {
+        while (sBegin < caption.width() && lowestInk(ui().Label2, sBegin, sBegin + 1) < 0) {
             ++sBegin;
         }
         int sEnd = sBegin;
-        while (sEnd < caption.width() && lowestInk(w.ui().Label2, sEnd, sEnd + 1) >= 0) {
+        while (sEnd < caption.width() && lowestInk(ui().Label2, sEnd, sEnd + 1) >= 0) {
             ++sEnd;
         }
-        const int sBottom = lowestInk(w.ui().Label2, sBegin, sEnd);
-        const int nBottom = lowestInk(w.ui().Label4, 0, w.ui().Label4->width());
+        const int sBottom = lowestInk(ui().Label2, sBegin, sEnd);
+        const int nBottom = lowestInk(ui().Label4, 0, ui().Label4->width());
         QVERIFY(sBottom > 0 && nBottom > 0);
         QCOMPARE(nBottom, sBottom);
     }
 
     void pictureButtonsShowNoWords() {
-        for (QPushButton* button :
-             {w.ui().Command1, w.ui().Command3, w.ui().Command6, w.ui().Command7}) {
+        for (QPushButton* button : {ui().Command1, ui().Command3, ui().Command6, ui().Command7}) {
             QVERIFY(!button->icon().isNull());
             QCOMPARE(button->text(), QString());
             QVERIFY(!button->accessibleName().isEmpty());
@@ -153,10 +148,10 @@ private Q_SLOTS:
             QCOMPARE(big.size(), QSize(64, 64));
             QCOMPARE(big.pixel(30, 30), big.pixel(31, 31));
         }
-        QVERIFY(!w.window().windowIcon().isNull());
-        QTest::mouseClick(w.ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
-        QTest::mouseClick(w.ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
-        QCOMPARE(w.ui().Command3->accessibleName(),
+        QVERIFY(!window().windowIcon().isNull());
+        QTest::mouseClick(ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
+        QTest::mouseClick(ui().VScroll1, Qt::LeftButton, {}, QPoint(6, 3));
+        QCOMPARE(ui().Command3->accessibleName(),
                  QString("Liste aller Treffer bis n =1000 erstellen"));
     }
 

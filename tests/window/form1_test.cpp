@@ -10,6 +10,7 @@
 #include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
 #include "tests/support/window_input.hpp"
+#include "tests/support/window_test_case.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -50,28 +51,23 @@ protected:
 
 } // namespace
 
-class Form1Test : public QObject {
+class Form1Test : public WindowTestCase {
     Q_OBJECT
 
-    WindowUnderTest w;
-
 private Q_SLOTS:
-    void init() { QVERIFY(w.open()); }
-    void cleanup() { w.close(); }
-
     void startsWithItsInitialValues() {
-        QCOMPARE(w.ui().Text1->text(), QString("44"));
-        QCOMPARE(w.ui().txtGrenze->text(), QString("100"));
-        QCOMPARE(w.ui().txtK1->text(), QString("1"));
-        QCOMPARE(w.ui().txtK2->text(), QString("-1"));
-        QCOMPARE(w.output(), std::string());
-        QCOMPARE(w.ui().txtHilfe->text(), QString());
-        QCOMPARE(w.window().Tag(Control::Command6), std::string("1"));
-        QCOMPARE(w.window().Value(), 1);
-        QCOMPARE(w.window().windowTitle(), QString("Spezielle Quandrelle"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ui().Command1));
-        QTest::keyClick(w.ui().Command1, Qt::Key_Space);
-        QCOMPARE(w.output(), std::string(kReportFor44));
+        QCOMPARE(ui().Text1->text(), QString("44"));
+        QCOMPARE(ui().txtGrenze->text(), QString("100"));
+        QCOMPARE(ui().txtK1->text(), QString("1"));
+        QCOMPARE(ui().txtK2->text(), QString("-1"));
+        QCOMPARE(output(), std::string());
+        QCOMPARE(ui().txtHilfe->text(), QString());
+        QCOMPARE(window().Tag(Control::Command6), std::string("1"));
+        QCOMPARE(window().Value(), 1);
+        QCOMPARE(window().windowTitle(), QString("Spezielle Quandrelle"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui().Command1));
+        QTest::keyClick(ui().Command1, Qt::Key_Space);
+        QCOMPARE(output(), std::string(kReportFor44));
     }
 
     // Docks find the launcher of a running window by the desktop file name
@@ -83,12 +79,12 @@ private Q_SLOTS:
     }
 
     void enterAndEscapeRunNothing() {
-        w.ui().Text1->setFocus();
-        QTest::keyClick(w.ui().Text1, Qt::Key_Return);
-        QTest::keyClick(w.ui().Text1, Qt::Key_Escape);
-        w.ui().txtK2->setFocus();
-        QTest::keyClick(w.ui().txtK2, Qt::Key_Enter);
-        QCOMPARE(w.output(), std::string());
+        ui().Text1->setFocus();
+        QTest::keyClick(ui().Text1, Qt::Key_Return);
+        QTest::keyClick(ui().Text1, Qt::Key_Escape);
+        ui().txtK2->setFocus();
+        QTest::keyClick(ui().txtK2, Qt::Key_Enter);
+        QCOMPARE(output(), std::string());
     }
 
     // Enter on a focused button clicks it, as the space bar does.
@@ -98,55 +94,55 @@ private Q_SLOTS:
             QTest::keyClick(button, key,
                             key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         };
-        press(w.ui().Command1, Qt::Key_Return);
-        QCOMPARE(w.output(), std::string(kReportFor44));
-        press(w.ui().Command2, Qt::Key_Enter);
-        QCOMPARE(w.output(), std::string());
-        press(w.ui().Command4[0], Qt::Key_Return);
-        QCOMPARE(w.ui().txtK1->text(), QString(" 2"));
-        press(w.ui().Command4[1], Qt::Key_Enter);
-        QCOMPARE(w.ui().txtK1->text(), QString(" 1"));
-        press(w.ui().Command5[0], Qt::Key_Return);
-        QCOMPARE(w.ui().txtK2->text(), QString(" 0"));
-        press(w.ui().Command5[1], Qt::Key_Enter);
-        QCOMPARE(w.ui().txtK2->text(), QString("-1"));
-        press(w.ui().Command6, Qt::Key_Return);
-        QCOMPARE(w.window().Tag(Control::Command6), std::string("0"));
-        press(w.ui().Command3, Qt::Key_Enter);
-        QVERIFY(w.output().ends_with(abortedLine(2)));
-        for (QPushButton* button : w.window().findChildren<QPushButton*>()) {
+        press(ui().Command1, Qt::Key_Return);
+        QCOMPARE(output(), std::string(kReportFor44));
+        press(ui().Command2, Qt::Key_Enter);
+        QCOMPARE(output(), std::string());
+        press(ui().Command4[0], Qt::Key_Return);
+        QCOMPARE(ui().txtK1->text(), QString(" 2"));
+        press(ui().Command4[1], Qt::Key_Enter);
+        QCOMPARE(ui().txtK1->text(), QString(" 1"));
+        press(ui().Command5[0], Qt::Key_Return);
+        QCOMPARE(ui().txtK2->text(), QString(" 0"));
+        press(ui().Command5[1], Qt::Key_Enter);
+        QCOMPARE(ui().txtK2->text(), QString("-1"));
+        press(ui().Command6, Qt::Key_Return);
+        QCOMPARE(window().Tag(Control::Command6), std::string("0"));
+        press(ui().Command3, Qt::Key_Enter);
+        QVERIFY(output().ends_with(abortedLine(2)));
+        for (QPushButton* button : window().findChildren<QPushButton*>()) {
             QVERIFY2(!button->isDefault() && !button->autoDefault(),
                      qPrintable(button->objectName()));
         }
     }
 
     void buttonsRunTheirCommands() {
-        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
-        QCOMPARE(w.output(), std::string(kReportFor44));
-        QTest::mouseClick(w.ui().Command2, Qt::LeftButton);
-        QCOMPARE(w.output(), std::string());
-        QTest::mouseClick(w.ui().Command3, Qt::LeftButton);
-        QCOMPARE(countOf(w.output(), "Primfaktoren:"), 6U);
-        QVERIFY(w.output().ends_with(finishedLine()));
-        QTest::mouseClick(w.ui().Command6, Qt::LeftButton);
-        QCOMPARE(w.window().Tag(Control::Command6), std::string("0"));
-        QTest::mouseClick(w.ui().Command3, Qt::LeftButton);
-        QVERIFY(w.output().ends_with(startedLine() + abortedLine(2)));
-        QCOMPARE(w.window().Tag(Control::Command6), std::string("1"));
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QCOMPARE(output(), std::string(kReportFor44));
+        QTest::mouseClick(ui().Command2, Qt::LeftButton);
+        QCOMPARE(output(), std::string());
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        QCOMPARE(countOf(output(), "Primfaktoren:"), 6U);
+        QVERIFY(output().ends_with(finishedLine()));
+        QTest::mouseClick(ui().Command6, Qt::LeftButton);
+        QCOMPARE(window().Tag(Control::Command6), std::string("0"));
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        QVERIFY(output().ends_with(startedLine() + abortedLine(2)));
+        QCOMPARE(window().Tag(Control::Command6), std::string("1"));
     }
 
     void bothMembersOfAPairDeliverTheirIndex() {
-        QTest::mouseClick(w.ui().Command4[0], Qt::LeftButton);
-        QCOMPARE(w.ui().txtK1->text(), QString(" 2"));
-        QTest::mouseClick(w.ui().Command4[1], Qt::LeftButton);
-        QTest::mouseClick(w.ui().Command4[1], Qt::LeftButton);
-        QTest::mouseClick(w.ui().Command4[1], Qt::LeftButton);
-        QCOMPARE(w.ui().txtK1->text(), QString(" 0"));
-        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
-        QCOMPARE(w.ui().txtK2->text(), QString(" 0"));
-        QTest::mouseClick(w.ui().Command5[1], Qt::LeftButton);
-        QTest::mouseClick(w.ui().Command5[1], Qt::LeftButton);
-        QCOMPARE(w.ui().txtK2->text(), QString("-2"));
+        QTest::mouseClick(ui().Command4[0], Qt::LeftButton);
+        QCOMPARE(ui().txtK1->text(), QString(" 2"));
+        QTest::mouseClick(ui().Command4[1], Qt::LeftButton);
+        QTest::mouseClick(ui().Command4[1], Qt::LeftButton);
+        QTest::mouseClick(ui().Command4[1], Qt::LeftButton);
+        QCOMPARE(ui().txtK1->text(), QString(" 0"));
+        QTest::mouseClick(ui().Command5[0], Qt::LeftButton);
+        QCOMPARE(ui().txtK2->text(), QString(" 0"));
+        QTest::mouseClick(ui().Command5[1], Qt::LeftButton);
+        QTest::mouseClick(ui().Command5[1], Qt::LeftButton);
+        QCOMPARE(ui().txtK2->text(), QString("-2"));
     }
 
     // The +/- buttons overlap the label and the boxes beside them by a few
@@ -159,16 +155,16 @@ private Q_SLOTS:
             const char* after; // from " 5"
         };
         const Case cases[] = {
-            {w.ui().Command4[0], w.ui().txtK1, " 6"},
-            {w.ui().Command4[1], w.ui().txtK1, " 4"},
-            {w.ui().Command5[0], w.ui().txtK2, " 6"},
-            {w.ui().Command5[1], w.ui().txtK2, " 4"},
+            {ui().Command4[0], ui().txtK1, " 6"},
+            {ui().Command4[1], ui().txtK1, " 4"},
+            {ui().Command5[0], ui().txtK2, " 6"},
+            {ui().Command5[1], ui().txtK2, " 4"},
         };
         for (const Case& c : cases) {
             const QRect area = c.button->geometry();
             for (int x = area.left(); x <= area.right(); ++x) {
                 c.box->setText(QStringLiteral(" 5"));
-                QTest::mouseClick(w.window().windowHandle(), Qt::LeftButton, {},
+                QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {},
                                   QPoint(x, area.center().y()));
                 QVERIFY2(c.box->text() == QLatin1String(c.after),
                          qPrintable(QStringLiteral("%1 at x = %2 gave \"%3\"")
@@ -180,38 +176,38 @@ private Q_SLOTS:
     }
 
     void scrollBarArrowsStepTheLimit() {
-        clickDownArrow(w.ui().VScroll1); // already at the bottom end
-        QCOMPARE(w.ui().txtGrenze->text(), QString("100"));
-        clickUpArrow(w.ui().VScroll1);
-        QCOMPARE(w.ui().txtGrenze->text(), QString("100"));
-        clickUpArrow(w.ui().VScroll1);
-        QCOMPARE(w.ui().txtGrenze->text(), QString("1000"));
+        clickDownArrow(ui().VScroll1); // already at the bottom end
+        QCOMPARE(ui().txtGrenze->text(), QString("100"));
+        clickUpArrow(ui().VScroll1);
+        QCOMPARE(ui().txtGrenze->text(), QString("100"));
+        clickUpArrow(ui().VScroll1);
+        QCOMPARE(ui().txtGrenze->text(), QString("1000"));
         for (int i = 0; i < 8; ++i) {
-            clickUpArrow(w.ui().VScroll1);
+            clickUpArrow(ui().VScroll1);
         }
-        QCOMPARE(w.ui().txtGrenze->text(), QString("10000000"));
+        QCOMPARE(ui().txtGrenze->text(), QString("10000000"));
         for (int i = 0; i < 8; ++i) {
-            clickDownArrow(w.ui().VScroll1);
+            clickDownArrow(ui().VScroll1);
         }
-        QCOMPARE(w.ui().txtGrenze->text(), QString("10"));
-        QCOMPARE(w.window().Value(), 1);
+        QCOMPARE(ui().txtGrenze->text(), QString("10"));
+        QCOMPARE(window().Value(), 1);
     }
 
     void lockedBoxesRefuseTyping() {
-        QTest::keyClicks(w.ui().txtK1, "5");
-        QTest::keyClicks(w.ui().txtGrenze, "5");
-        QCOMPARE(w.ui().txtK1->text(), QString("1"));
-        QCOMPARE(w.ui().txtGrenze->text(), QString("100"));
-        w.ui().Text1->clear();
-        QTest::keyClicks(w.ui().Text1, "28");
-        QTest::keyClicks(w.ui().txtK2, "0");
-        QTest::keyClicks(w.ui().txtHilfe, "?");
-        QCOMPARE(w.ui().Text1->text(), QString("28"));
-        QCOMPARE(w.ui().txtK2->text(), QString("-10"));
-        QCOMPARE(w.ui().txtHilfe->text(), QString("?"));
-        w.ui().txtAusgabe->setFocus();
-        QTest::keyClicks(w.ui().txtAusgabe, "Notiz");
-        QCOMPARE(w.output(), std::string("Notiz"));
+        QTest::keyClicks(ui().txtK1, "5");
+        QTest::keyClicks(ui().txtGrenze, "5");
+        QCOMPARE(ui().txtK1->text(), QString("1"));
+        QCOMPARE(ui().txtGrenze->text(), QString("100"));
+        ui().Text1->clear();
+        QTest::keyClicks(ui().Text1, "28");
+        QTest::keyClicks(ui().txtK2, "0");
+        QTest::keyClicks(ui().txtHilfe, "?");
+        QCOMPARE(ui().Text1->text(), QString("28"));
+        QCOMPARE(ui().txtK2->text(), QString("-10"));
+        QCOMPARE(ui().txtHilfe->text(), QString("?"));
+        ui().txtAusgabe->setFocus();
+        QTest::keyClicks(ui().txtAusgabe, "Notiz");
+        QCOMPARE(output(), std::string("Notiz"));
     }
 
     // Each widget reports the mouse over it as its own control: the help line
@@ -219,34 +215,34 @@ private Q_SLOTS:
     // has none. (The texts themselves are the commands' to check.)
     void mouseMovesReachTheirControls() {
         const std::pair<QWidget*, Control> targets[] = {
-            {w.ui().Command1, Control::Command1},
-            {w.ui().Command2, Control::Command2},
-            {w.ui().Command3, Control::Command3},
-            {w.ui().Command4[0], Control::Command4},
-            {w.ui().Command4[1], Control::Command4},
-            {w.ui().Command5[0], Control::Command5},
-            {w.ui().Command5[1], Control::Command5},
-            {w.ui().Command6, Control::Command6},
-            {w.ui().Command7, Control::Command7},
-            {w.ui().Label2, Control::Label2},
-            {w.ui().Label3, Control::Label3},
-            {w.ui().Label4, Control::Label4},
-            {w.ui().Text1, Control::Text1},
-            {w.ui().txtGrenze, Control::txtGrenze},
-            {w.ui().txtK1, Control::txtK1},
-            {w.ui().txtK2, Control::txtK2},
-            {w.ui().txtHilfe, Control::txtHilfe},
-            {w.ui().VScroll1, Control::VScroll1},
-            {w.ui().txtAusgabe->viewport(), Control::txtAusgabe},
+            {ui().Command1, Control::Command1},
+            {ui().Command2, Control::Command2},
+            {ui().Command3, Control::Command3},
+            {ui().Command4[0], Control::Command4},
+            {ui().Command4[1], Control::Command4},
+            {ui().Command5[0], Control::Command5},
+            {ui().Command5[1], Control::Command5},
+            {ui().Command6, Control::Command6},
+            {ui().Command7, Control::Command7},
+            {ui().Label2, Control::Label2},
+            {ui().Label3, Control::Label3},
+            {ui().Label4, Control::Label4},
+            {ui().Text1, Control::Text1},
+            {ui().txtGrenze, Control::txtGrenze},
+            {ui().txtK1, Control::txtK1},
+            {ui().txtK2, Control::txtK2},
+            {ui().txtHilfe, Control::txtHilfe},
+            {ui().VScroll1, Control::VScroll1},
+            {ui().txtAusgabe->viewport(), Control::txtAusgabe},
         };
         for (const auto& [widget, control] : targets) {
             const QString before = QStringLiteral("vorher");
-            w.ui().txtHilfe->setText(before);
+            ui().txtHilfe->setText(before);
             MoveCounter arrived(widget);
             QTest::mouseMove(widget, QPoint(widget->width() / 2, widget->height() / 2));
             QTRY_VERIFY(arrived.moves > 0);
-            const auto help = quandrelle::helpText(control, w.window().Text(Control::txtGrenze));
-            QCOMPARE(w.ui().txtHilfe->text(), help ? QString::fromStdString(*help) : before);
+            const auto help = quandrelle::helpText(control, window().Text(Control::txtGrenze));
+            QCOMPARE(ui().txtHilfe->text(), help ? QString::fromStdString(*help) : before);
         }
     }
 
@@ -267,10 +263,10 @@ private Q_SLOTS:
     // Qt's own texts, such as the text boxes' context menus, are German
     // whatever the locale; numbers are still read with the full stop.
     void qtTextsAreGermanAndNumbersKeepTheFullStop() {
-        for (QWidget* box : std::initializer_list<QWidget*>{w.ui().Text1, w.ui().txtAusgabe}) {
-            std::unique_ptr<QMenu> menu(box == w.ui().Text1
-                                            ? w.ui().Text1->createStandardContextMenu()
-                                            : w.ui().txtAusgabe->createStandardContextMenu());
+        for (QWidget* box : std::initializer_list<QWidget*>{ui().Text1, ui().txtAusgabe}) {
+            std::unique_ptr<QMenu> menu(box == ui().Text1
+                                            ? ui().Text1->createStandardContextMenu()
+                                            : ui().txtAusgabe->createStandardContextMenu());
             QStringList texts;
             for (const QAction* action : menu->actions()) {
                 texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
@@ -282,13 +278,13 @@ private Q_SLOTS:
         }
         const QLocale before;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        w.ui().Text1->setText(QStringLiteral("12.5"));
-        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
-        w.ui().txtK2->setText(QStringLiteral("0.5"));
-        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
+        ui().Text1->setText(QStringLiteral("12.5"));
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        ui().txtK2->setText(QStringLiteral("0.5"));
+        QTest::mouseClick(ui().Command5[0], Qt::LeftButton);
         QLocale::setDefault(before);
-        QVERIFY(w.output().starts_with("\r\n n = 12\r\n"));
-        QCOMPARE(w.ui().txtK2->text(), QString(" 1.5"));
+        QVERIFY(output().starts_with("\r\n n = 12\r\n"));
+        QCOMPARE(ui().txtK2->text(), QString(" 1.5"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
 #include "tests/support/window_input.hpp"
+#include "tests/support/window_test_case.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,21 +34,16 @@
 using quandrelle::Control;
 using namespace quandrelle::testing;
 
-class OutputAreaTest : public QObject {
+class OutputAreaTest : public WindowTestCase {
     Q_OBJECT
 
-    WindowUnderTest w;
-
 private Q_SLOTS:
-    void init() { QVERIFY(w.open()); }
-    void cleanup() { w.close(); }
-
     void outputKeepsLineBreaksAndCopiesPlainText() {
-        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
-        QCOMPARE(w.ui().txtAusgabe->toPlainText().count('\n'), 6);
-        QCOMPARE(w.ui().txtAusgabe->toPlainText().count('\r'), 0);
-        w.ui().txtAusgabe->selectAll();
-        w.ui().txtAusgabe->copy();
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QCOMPARE(ui().txtAusgabe->toPlainText().count('\n'), 6);
+        QCOMPARE(ui().txtAusgabe->toPlainText().count('\r'), 0);
+        ui().txtAusgabe->selectAll();
+        ui().txtAusgabe->copy();
         const QMimeData* copied = QApplication::clipboard()->mimeData();
         QVERIFY(copied != nullptr);
         QCOMPARE(copied->formats(), QStringList{"text/plain"});
@@ -58,28 +54,23 @@ private Q_SLOTS:
     // The output keeps many lines to a paragraph; a triple click still
     // selects just the line under the mouse.
     void tripleClickSelectsTheLineUnderTheMouse() {
-        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
-        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
-        const QTextCursor found = w.ui().txtAusgabe->document()->find(QStringLiteral("S(n)="));
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        const QTextCursor found = ui().txtAusgabe->document()->find(QStringLiteral("S(n)="));
         QVERIFY(!found.isNull());
-        const QPoint at = w.ui().txtAusgabe->cursorRect(found).center();
-        QWidget* viewport = w.ui().txtAusgabe->viewport();
+        const QPoint at = ui().txtAusgabe->cursorRect(found).center();
+        QWidget* viewport = ui().txtAusgabe->viewport();
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
         QTest::mousePress(viewport, Qt::LeftButton, {}, at);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-        QCOMPARE(w.ui().txtAusgabe->textCursor().selectedText(), QString(" S(n)=  40"));
+        QCOMPARE(ui().txtAusgabe->textCursor().selectedText(), QString(" S(n)=  40"));
     }
 
     // While a listing pours in, the user scrolls up to read and selects a
     // line; the view stays there and the selection holds until the end.
     void scrollingUpAndSelectingDuringAListing() {
-        for (int i = 0; i < 5; ++i) {
-            clickUpArrow(w.ui().VScroll1);
-        }
-        QTest::mouseClick(w.ui().Command4[1], Qt::LeftButton);
-        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
-        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
-        QPlainTextEdit* area = w.ui().txtAusgabe;
+        setUpPrimeListing(ui(), 6);
+        QPlainTextEdit* area = ui().txtAusgabe;
         QScrollBar* bar = area->verticalScrollBar();
         bool acted = false;
         // As soon as the view has followed the first lines down, the user
@@ -98,9 +89,9 @@ private Q_SLOTS:
                     Qt::QueuedConnection);
             }
         });
-        QTest::mouseClick(w.ui().Command3, Qt::LeftButton);
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
         QVERIFY(acted);
-        QVERIFY(w.output().ends_with(finishedLine()));
+        QVERIFY(output().ends_with(finishedLine()));
         QCOMPARE(bar->value(), 0);
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(area->textCursor().selectedText(), QString(" 2  Primfaktoren: 2 ' 1 , "));
@@ -110,36 +101,31 @@ private Q_SLOTS:
     // line breaking minutes; ctest's time limit for this test catches a relapse.
     void pastingAMegabyteWithoutBlanksIntoTheOutput() {
         QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('9')));
-        w.ui().txtAusgabe->setFocus();
-        QTest::keyClick(w.ui().txtAusgabe, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w.output().size(), std::size_t{1} << 20);
-        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
-        QVERIFY(w.output().ends_with(kReportFor44));
+        ui().txtAusgabe->setFocus();
+        QTest::keyClick(ui().txtAusgabe, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(output().size(), std::size_t{1} << 20);
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QVERIFY(output().ends_with(kReportFor44));
     }
 
     // Hit lines reach the output area in batches; the text must be exactly
     // what appending each line at once would give, also with other output
     // (a report clicked during the search) in between.
     void batchedOutputIsExactlyTheLinesInOrder() {
-        for (int i = 0; i < 5; ++i) {
-            clickUpArrow(w.ui().VScroll1);
-        }
-        QTest::mouseClick(w.ui().Command4[1], Qt::LeftButton);
-        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
-        QTest::mouseClick(w.ui().Command5[0], Qt::LeftButton);
+        setUpPrimeListing(ui(), 6);
         // At the 1000th prime the light bulb is clicked; the report comes
         // where the search stood when the click was handled.
         int hits = 0;
         int reportAfter = -1; // hit lines before the report
-        w.window().onAppend = [&](std::string_view text) {
+        window().onAppend = [&](std::string_view text) {
             if (text.find("Primfaktoren:") != std::string_view::npos && ++hits == 1000) {
-                w.queueUserAction([this] { QTest::mouseClick(w.ui().Command1, Qt::LeftButton); });
+                queueUserAction([this] { QTest::mouseClick(ui().Command1, Qt::LeftButton); });
             }
             if (text == "\r\n" && reportAfter < 0) {
                 reportAfter = hits;
             }
         };
-        QTest::mouseClick(w.ui().Command3, Qt::LeftButton);
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
 
         const auto sigma = divisorSums(1'000'000);
         std::string expected = startedLine();
@@ -156,25 +142,25 @@ private Q_SLOTS:
         expected += finishedLine();
         QCOMPARE(lines, 78498);
         QVERIFY(reportAfter >= 1000 && reportAfter < lines);
-        QVERIFY(w.output() == expected);
+        QVERIFY(output() == expected);
         // The view followed the end of the text.
-        QScrollBar* bar = w.ui().txtAusgabe->verticalScrollBar();
+        QScrollBar* bar = ui().txtAusgabe->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
     }
 
     // New output follows the end, unless the user has scrolled up to read.
     void outputStaysWhereTheUserScrolled() {
         for (int i = 0; i < 5; ++i) {
-            QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+            QTest::mouseClick(ui().Command1, Qt::LeftButton);
         }
-        QScrollBar* bar = w.ui().txtAusgabe->verticalScrollBar();
+        QScrollBar* bar = ui().txtAusgabe->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
         bar->setValue(0);
-        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
         QCOMPARE(bar->value(), 0);
         bar->setValue(bar->maximum());
-        QTest::mouseClick(w.ui().Command1, Qt::LeftButton);
+        QTest::mouseClick(ui().Command1, Qt::LeftButton);
         QCOMPARE(bar->value(), bar->maximum());
     }
 };

@@ -10,6 +10,7 @@
 #include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
 #include "tests/support/window_input.hpp"
+#include "tests/support/window_test_case.hpp"
 #include "window/application.hpp"
 
 #include <QApplication>
@@ -28,33 +29,28 @@
 using quandrelle::Control;
 using namespace quandrelle::testing;
 
-class SearchInWindowTest : public QObject {
+class SearchInWindowTest : public WindowTestCase {
     Q_OBJECT
 
-    WindowUnderTest w;
-
 private Q_SLOTS:
-    void init() { QVERIFY(w.open()); }
-    void cleanup() { w.close(); }
-
     // STOP is clicked when the first hit line appears; the search stops at
     // its next look for events and names the number it was about to test.
     void stopClickFromTheEventQueueAbortsASearch() {
-        raiseLimitToTheTop(w.ui().VScroll1);
-        w.window().onAppend = [this, clicked = false](std::string_view text) mutable {
+        raiseLimitToTheTop(ui().VScroll1);
+        window().onAppend = [this, clicked = false](std::string_view text) mutable {
             if (!clicked && text.find("Primfaktoren:") != std::string_view::npos) {
                 clicked = true;
-                w.queueUserAction([this] { QTest::mouseClick(w.ui().Command6, Qt::LeftButton); });
+                queueUserAction([this] { QTest::mouseClick(ui().Command6, Qt::LeftButton); });
             }
         };
-        QTest::mouseClick(w.ui().Command3, Qt::LeftButton);
-        const std::string text = w.output();
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        const std::string text = output();
         const std::string aborted = abortedLine(0).substr(0, abortedLine(0).size() - 3);
         const auto abortAt = text.rfind(aborted);
         QVERIFY(abortAt != std::string::npos);
         QVERIFY(text.ends_with("\r\n"));
         QCOMPARE(countOf(text, finishedLine()), 0U);
-        QCOMPARE(w.window().Tag(Control::Command6), std::string("1"));
+        QCOMPARE(window().Tag(Control::Command6), std::string("1"));
         // The line names the first number not yet tested: the hits before it
         // are exactly the powers of two below it.
         const long next = std::stol(text.substr(abortAt + aborted.size()));
@@ -70,23 +66,23 @@ private Q_SLOTS:
     // A second search is started when the first shows its first hit, and
     // stopped when it shows its own; the first then finishes.
     void nestedSearchAbortedLetsTheOuterOneFinish() {
-        raiseLimitToTheTop(w.ui().VScroll1);
+        raiseLimitToTheTop(ui().VScroll1);
         bool nested = false;
         bool stopped = false;
-        w.window().onAppend = [&](std::string_view text) {
+        window().onAppend = [&](std::string_view text) {
             if (text.find("Primfaktoren:") == std::string_view::npos) {
                 return;
             }
             if (!nested) {
                 nested = true;
-                w.queueUserAction([this] { QTest::mouseClick(w.ui().Command3, Qt::LeftButton); });
-            } else if (!stopped && w.window().searchDepth() == 2) {
+                queueUserAction([this] { QTest::mouseClick(ui().Command3, Qt::LeftButton); });
+            } else if (!stopped && window().searchDepth() == 2) {
                 stopped = true;
-                w.queueUserAction([this] { QTest::mouseClick(w.ui().Command6, Qt::LeftButton); });
+                queueUserAction([this] { QTest::mouseClick(ui().Command6, Qt::LeftButton); });
             }
         };
-        QTest::mouseClick(w.ui().Command3, Qt::LeftButton);
-        const std::string text = w.output();
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        const std::string text = output();
         QCOMPARE(countOf(text, startedLine()), 2U);
         QCOMPARE(countOf(text, "\r\n" + std::string(quandrelle::kSearchAborted)), 1U);
         QCOMPARE(countOf(text, finishedLine()), 1U);
@@ -143,10 +139,7 @@ static int endDuringSearch(int argc, char* argv[], const QString& how) {
     QMetaObject::invokeMethod(
         &window,
         [&] {
-            raiseLimitToTheTop(ui.VScroll1);
-            QTest::mouseClick(ui.Command4[1], Qt::LeftButton);
-            QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
-            QTest::mouseClick(ui.Command5[0], Qt::LeftButton);
+            setUpPrimeListing(ui, quandrelle::kLargestLimitExponent);
             QTest::mouseClick(ui.Command3, Qt::LeftButton);
         },
         Qt::QueuedConnection);
