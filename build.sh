@@ -73,8 +73,16 @@ sources() {
     find arithmetic commands window packaging bench tests fuzz -name '*.cpp' -o -name '*.hpp' | sort
 }
 
-step "Formatting (clang-format)"
+step "Formatting (clang-format) and licence lines"
 sources | xargs clang-format --dry-run --Werror
+unlicensed=$(git ls-files '*.cpp' '*.hpp' '*.py' '*.cmake' '*.svg' '*.sh' 'CMakeLists.txt' '*/CMakeLists.txt' \
+    build.sh .ci/run | while read -r file; do
+    head -3 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' || echo "$file"
+done)
+if [ -n "$unlicensed" ]; then
+    echo "without an SPDX-License-Identifier line at the top: $unlicensed" >&2
+    exit 1
+fi
 
 step "Optimised build with assertions, and tests"
 cmake --preset dev

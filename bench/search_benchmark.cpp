@@ -54,6 +54,7 @@ namespace {
 
 constexpr std::uint32_t kLimit = 10'000'000;
 constexpr std::size_t kPrimes = 664'579; // π(10^7)
+constexpr int kListingRuns = 3;
 
 // Peak resident memory in MB, or -1 where it is not measured.
 long peakResidentMegabytes() {
@@ -70,7 +71,9 @@ double secondsSince(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
-// A fresh window with the limit at 10^7 and, for the primes, k1 = 0, k2 = 1.
+// A fresh window with the limit at 10^7 and, for the primes, k1 = 0, k2 = 1,
+// painted as a person sees it before clicking: the measurements are of the
+// search, not of a new window's first paint.
 void prepare(Form1& window, bool primes) {
     window.show();
     const auto& ui = window.controls();
@@ -79,6 +82,10 @@ void prepare(Form1& window, bool primes) {
     } else {
         raiseLimitToTheTop(ui.VScroll1);
     }
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::printf("the window was never shown\n");
+    }
+    QCoreApplication::processEvents();
 }
 
 // Posts a click or a mouse move from another thread after `delay`, the way
@@ -223,8 +230,13 @@ int main(int argc, char* argv[]) {
     std::printf("Range search to %u, one core, in the real window (%s)\n\n", kLimit,
                 qPrintable(QGuiApplication::platformName()));
 
-    // 1. The primes listing, first, so that the peak memory is its own.
-    {
+    // 1. The primes listing, three times, each in a fresh window; the first
+    // comes first of all, so that the peak memory is its own. A mouse move is
+    // posted 150 ms into each run.
+    std::vector<double> listing;
+    double longestGapMs = 0;
+    double slowestHelpMs = 0;
+    for (int run = 0; run < kListingRuns; ++run) {
         Form1 window;
         prepare(window, true);
         const long before = peakResidentMegabytes();
@@ -232,55 +244,69 @@ int main(int argc, char* argv[]) {
         qint64 helpShownNs = -1;
         QObject::connect(window.controls().txtHilfe, &QLineEdit::textChanged, &window,
                          [&] { helpShownNs = clock.nsecsElapsed(); });
-        SearchRun run;
+        SearchRun attempt;
         qint64 movedNs = 0;
         {
             const PostedInput move(window.controls().Command1, std::chrono::milliseconds(150),
                                    false, clock);
-            run = runSearch(window, clock);
+            attempt = runSearch(window, clock);
             movedNs = move.postedNs();
         }
-        const long peak = peakResidentMegabytes();
+        listing.push_back(attempt.seconds);
+        longestGapMs = std::max(longestGapMs, attempt.longestGapMs);
+        slowestHelpMs = std::max(slowestHelpMs, static_cast<double>(helpShownNs - movedNs) / 1e6);
+        if (run == 0) {
+            std::printf("1. primes (k1 = 0, k2 = 1)\n   peak resident memory before anything "
+                        "reads the text back: %ld MB (%ld MB before the search)\n",
+                        peakResidentMegabytes(), before);
+        }
+        if (run + 1 < kListingRuns) {
+            continue;
+        }
+        // The last run's text, read back and copied once the timing is done.
         const std::string text = window.Text(Control::txtAusgabe);
-        std::printf("1. primes (k1 = 0, k2 = 1), %zu lines (%zu expected), %.1f MB of text\n",
+        std::printf("   %zu lines (%zu expected), %.1f MB of text\n",
                     countOf(text, "Primfaktoren:"), kPrimes,
                     static_cast<double>(text.size()) / 1e6);
-        std::printf("   click to 'Suche beendet' with all the text shown: %.3f s\n", run.seconds);
-        std::printf("   peak resident memory before reading the text back: %ld MB (%ld MB before "
-                    "the search)\n",
-                    peak, before);
-        std::printf("   window unanswered at most %.1f ms; a mouse move posted at 150 ms changed "
-                    "the help line %.2f ms later\n",
-                    run.longestGapMs,
-                    helpShownNs < 0 ? -1.0 : static_cast<double>(helpShownNs - movedNs) / 1e6);
-
         QElapsedTimer copyClock;
         copyClock.start();
         window.controls().txtAusgabe->selectAll();
         window.controls().txtAusgabe->copy();
         std::printf("   select all and copy: %.3f s\n", secondsSince(copyClock));
-        printRatio("PARI/GP forfactored printing the same lines to /dev/null", pariSeconds(true),
-                   run.seconds);
     }
+    std::sort(listing.begin(), listing.end());
+    std::printf("   click to 'Suche beendet' with all the text shown: %.3f s (best of %d, median "
+                "%.3f s)\n",
+                listing.front(), kListingRuns, listing[listing.size() / 2]);
+    std::printf("   window unanswered at most %.1f ms; a mouse move posted during the listing "
+                "changed the help line at most %.2f ms later\n",
+                longestGapMs, slowestHelpMs);
+    printRatio("PARI/GP forfactored printing the same lines to /dev/null", pariSeconds(true),
+               listing.front());
 
-    // 2. A STOP click posted in the middle of the listing.
-    {
+    // 2. STOP clicks posted at different moments of the listing.
+    double slowestStopMs = 0;
+    bool allAborted = true;
+    for (const int at : {100, 200, 300}) {
         Form1 window;
         prepare(window, true);
         QElapsedTimer clock;
         qint64 clickedNs = 0;
         {
-            const PostedInput stop(window.controls().Command6, std::chrono::milliseconds(200), true,
+            const PostedInput stop(window.controls().Command6, std::chrono::milliseconds(at), true,
                                    clock);
             runSearch(window, clock);
             clickedNs = stop.postedNs();
         }
-        const double shownMs = static_cast<double>(clock.nsecsElapsed() - clickedNs) / 1e6;
+        slowestStopMs =
+            std::max(slowestStopMs, static_cast<double>(clock.nsecsElapsed() - clickedNs) / 1e6);
         const QString shown = window.controls().txtAusgabe->toPlainText();
-        const bool aborted = shown.contains(QString::fromUtf8(quandrelle::kSearchAborted.data()));
-        std::printf("\n2. STOP posted 200 ms into the listing: the abort line %s %.2f ms later\n",
-                    aborted ? "shown" : "NOT shown", shownMs);
+        allAborted =
+            allAborted && shown.contains(QString::fromUtf8(quandrelle::kSearchAborted.data()));
     }
+    std::printf("\n2. STOP posted 100, 200 and 300 ms into the listing: the abort line %s at "
+                "most %.2f ms later\n",
+                allAborted ? "shown" : "NOT always shown", slowestStopMs);
 
     // 3. The few-hits search against the bare sieve, alternating, best of 5.
     double search = 1e9;
