@@ -44,7 +44,7 @@ struct Factored {
 // A prime-power list with ascending primes, each checked by `isPrime`, or
 // nothing.
 template <typename IsPrime>
-std::optional<Factored> readPrimePowerList(std::string_view list, IsPrime isPrime) {
+std::optional<Factored> readPrimePowerList(std::string_view list, const IsPrime& isPrime) {
     Factored f;
     std::int64_t last = 1;
     while (!list.empty()) {
@@ -92,7 +92,7 @@ struct Report {
 
 // The text of one single-number report, exactly, or nothing.
 template <typename IsPrime>
-std::optional<Report> readReport(std::string_view text, IsPrime isPrime) {
+std::optional<Report> readReport(std::string_view text, const IsPrime& isPrime) {
     const auto body = between(text, "\r\n n =", "\r\n\r\n");
     if (!body) {
         return std::nullopt;
@@ -127,7 +127,7 @@ struct HitLine {
 
 // One hit line of a search, " n  Primfaktoren: p ' k , … ", or nothing.
 template <typename IsPrime>
-std::optional<HitLine> readHitLine(std::string_view text, IsPrime isPrime) {
+std::optional<HitLine> readHitLine(std::string_view text, const IsPrime& isPrime) {
     const auto marker = text.find("  Primfaktoren:");
     if (marker == std::string_view::npos) {
         return std::nullopt;
