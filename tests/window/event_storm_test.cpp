@@ -319,7 +319,11 @@ private Q_SLOTS:
                 QWidget* box = typable[pick(typable.size())];
                 QString text = typedTexts()[pick(typedTexts().size())];
                 if (chance(3)) {
-                    text = QString(1 << 20, QLatin1Char(chance(50) ? '9' : 'x')); // a megabyte
+                    // A megabyte into the output area, 64 KiB into a line:
+                    // Qt lays a line box out anew at every key, which for a
+                    // megabyte takes long enough to dwarf the rest of a storm.
+                    const int length = box == ui.txtAusgabe ? 1 << 20 : 1 << 16;
+                    text = QString(length, QLatin1Char(chance(50) ? '9' : 'x'));
                 }
                 QApplication::clipboard()->setText(text);
                 box->setFocus();
