@@ -69,6 +69,14 @@ void toDocumentText(std::string_view text, QString& out) {
     }
 }
 
+// The document's characters as they stand, its paragraph and line separators
+// written as `lineBreak`: CR LF for the commands, the platform's LF for a copy.
+QString withLineBreaks(QString text, const QString& lineBreak) {
+    text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+    text.replace(QChar::LineSeparator, lineBreak);
+    return text;
+}
+
 } // namespace
 
 OutputArea::OutputArea(QWidget* parent) : QPlainTextEdit(parent) {
@@ -150,6 +158,8 @@ void OutputArea::insertSlice() {
 
 void OutputArea::updateView() {
     {
+        // What the layout held back while the slices went in: the new size,
+        // which sets the scroll range, and the repaint.
         QAbstractTextDocumentLayout* layout = document()->documentLayout();
         const QScopedValueRollback moving(movingView_, true);
         Q_EMIT layout->documentSizeChanged(layout->documentSize());
@@ -168,9 +178,7 @@ void OutputArea::updateView() {
 }
 
 std::string OutputArea::text() const {
-    QString plain = toPlainText();
-    plain.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return plain.toStdString() + pending_;
+    return withLineBreaks(document()->toRawText(), QStringLiteral("\r\n")).toStdString() + pending_;
 }
 
 void OutputArea::setText(std::string_view text) {
@@ -214,11 +222,8 @@ void OutputArea::mousePressEvent(QMouseEvent* event) {
 }
 
 QMimeData* OutputArea::createMimeDataFromSelection() const {
-    QString selected = textCursor().selectedText();
-    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
     auto* mime = new QMimeData;
-    mime->setText(selected);
+    mime->setText(withLineBreaks(textCursor().selectedText(), QStringLiteral("\n")));
     return mime;
 }
 

@@ -51,6 +51,23 @@ private Q_SLOTS:
                  QString::fromUtf8(kReportFor44.data(), kReportFor44.size()).replace("\r\n", "\n"));
     }
 
+    // After a listing and some typing, select all and copy give exactly
+    // the text the commands read, but for the platform's line breaks.
+    void copyGivesTheWholeText() {
+        setUpPrimeListing(ui(), 4);
+        QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        ui().txtAusgabe->setFocus();
+        ui().txtAusgabe->moveCursor(QTextCursor::End);
+        QTest::keyClicks(ui().txtAusgabe, "Notiz");
+        ui().txtAusgabe->insertPlainText(QString(QChar::Nbsp) + "und\tmehr\n");
+        ui().txtAusgabe->selectAll();
+        ui().txtAusgabe->copy();
+        const std::string text = output();
+        QVERIFY(text.ends_with(finishedLine() + "Notiz\u00a0und\tmehr\r\n"));
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(text).replace("\r\n", "\n"));
+    }
+
     // The output keeps many lines to a paragraph; a triple click still
     // selects just the line under the mouse.
     void tripleClickSelectsTheLineUnderTheMouse() {
