@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <random>
@@ -19,6 +20,28 @@ constexpr double kTwoTo53 = 9007199254740992.0;
 bool definition(std::uint64_t sigma, std::uint32_t n, double k1, double k2) {
     return static_cast<double>(static_cast<std::int64_t>(sigma) - static_cast<std::int64_t>(n)) ==
            k1 * static_cast<double>(n) + k2;
+}
+
+// The numbers first, first + 1, … whose σ, given in order, meet the
+// condition: as the search finds them, and as the definition finds them.
+std::vector<std::uint32_t> foundHits(const SearchCondition& condition, std::uint32_t first,
+                                     const std::vector<std::uint64_t>& sigmas) {
+    std::vector<std::uint32_t> hits(sigmas.size());
+    const auto end = first + static_cast<std::uint32_t>(sigmas.size());
+    hits.resize(condition.findHits(
+        first, end, [&](std::uint32_t n) { return sigmas[n - first]; }, hits.data()));
+    return hits;
+}
+
+std::vector<std::uint32_t> definedHits(double k1, double k2, std::uint32_t first,
+                                       const std::vector<std::uint64_t>& sigmas) {
+    std::vector<std::uint32_t> hits;
+    for (std::uint32_t i = 0; i < sigmas.size(); ++i) {
+        if (definition(sigmas[i], first + i, k1, k2)) {
+            hits.push_back(first + i);
+        }
+    }
+    return hits;
 }
 
 struct Coefficients {
@@ -79,17 +102,32 @@ TEST(SearchCondition, SaysWhatTheDoubleComparisonSays) {
     for (const auto& c : conditions) {
         const SearchCondition condition(c.k1, c.k2, c.limit);
         ASSERT_TRUE(condition.exact()) << "k1 " << c.k1 << " k2 " << c.k2;
-        for (int i = 0; i < 2000; ++i) {
-            const auto n = static_cast<std::uint32_t>(uniform(1, c.limit));
-            const double target = c.k1 * n + c.k2; // exact here
-            for (const double s : {target - 1, target, target + 1, uniform(0, 1e12)}) {
-                if (s < -static_cast<double>(n) || s > kTwoTo53) {
-                    continue; // no σ gives that S(n)
+        for (int run = 0; run < 100; ++run) {
+            // 20 consecutive numbers, each σ right at k1·n + k2, beside it,
+            // or anywhere, as long as some number can have it.
+            const auto first = static_cast<std::uint32_t>(uniform(1, c.limit - 19));
+            std::vector<std::uint64_t> sigmas;
+            for (std::uint32_t n = first; n < first + 20; ++n) {
+                const double target = c.k1 * n + c.k2; // exact here
+                double s = uniform(0, 1e12);
+                switch (static_cast<int>(uniform(0, 4))) {
+                case 0:
+                    s = target - 1;
+                    break;
+                case 1:
+                    s = target;
+                    break;
+                case 2:
+                    s = target + 1;
+                    break;
+                default:
+                    break;
                 }
-                const auto sigma = static_cast<std::uint64_t>(s + n);
-                ASSERT_EQ(condition.holds(sigma, n), definition(sigma, n, c.k1, c.k2))
-                    << "k1 " << c.k1 << " k2 " << c.k2 << " n " << n << " sigma " << sigma;
+                s = std::clamp(s, -static_cast<double>(n), kTwoTo53); // S(n) that σ can give
+                sigmas.push_back(static_cast<std::uint64_t>(s + n));
             }
+            ASSERT_EQ(foundHits(condition, first, sigmas), definedHits(c.k1, c.k2, first, sigmas))
+                << "k1 " << c.k1 << " k2 " << c.k2 << " from " << first;
         }
     }
 }
@@ -102,16 +140,19 @@ TEST(SearchCondition, OtherCoefficientsCompareInDoubles) {
     };
     for (const auto& c : others) {
         const SearchCondition condition(c.k1, c.k2, c.limit);
+        std::vector<std::uint64_t> sigmas;
         for (std::uint32_t n = 1; n <= c.limit; ++n) {
-            for (const std::uint64_t sigma : {std::uint64_t{n} + 1, std::uint64_t{3} * n,
-                                              static_cast<std::uint64_t>(kTwoTo53) + n}) {
-                ASSERT_EQ(condition.holds(sigma, n), definition(sigma, n, c.k1, c.k2)) << n;
-            }
+            const std::uint64_t candidates[] = {std::uint64_t{n} + 1, std::uint64_t{3} * n,
+                                                static_cast<std::uint64_t>(kTwoTo53) + n};
+            sigmas.push_back(candidates[n % 3]);
         }
+        EXPECT_EQ(foundHits(condition, 1, sigmas), definedHits(c.k1, c.k2, 1, sigmas))
+            << "k1 " << c.k1 << " k2 " << c.k2;
     }
-    // k2 = 2^53 is reached: S(n) = 2^53 meets 0·n + 2^53.
-    EXPECT_TRUE(
-        SearchCondition(0, kTwoTo53, 1000).holds(static_cast<std::uint64_t>(kTwoTo53) + 7, 7));
+    // k2 = 2^53 is reached: S(7) = 2^53 meets 0·7 + 2^53.
+    const std::vector<std::uint64_t> reached = {static_cast<std::uint64_t>(kTwoTo53) + 7};
+    EXPECT_EQ(foundHits(SearchCondition(0, kTwoTo53, 1000), 7, reached),
+              std::vector<std::uint32_t>{7});
 }
 
 } // namespace
