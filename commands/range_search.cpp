@@ -60,7 +60,7 @@ void Commands::search() {
     const auto last = static_cast<std::uint32_t>(std::max(limit, 1));
     DivisorSumSieve sieve(last);
     std::optional<SearchCondition> condition;
-    std::vector<std::uint32_t> hits;
+    std::vector<std::uint32_t> hits(DivisorSumSieve::kBlockSize); // of the block at hand
     std::string line;
     for (std::uint32_t start = 2; start <= last; start = sieve.blockEnd()) {
         // The event pump is the only way the abort button, the coefficient
@@ -84,7 +84,6 @@ void Commands::search() {
             condition.emplace(k1, k2, last);
         }
         sieve.sieveBlock(start);
-        hits.resize(DivisorSumSieve::kBlockSize);
         const std::size_t count = condition->findHits(
             start, sieve.blockEnd(), [&](std::uint32_t n) { return sieve.sigma(n); }, hits.data());
         for (std::size_t i = 0; i < count; ++i) {
