@@ -47,7 +47,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-step() { printf '\n==== %s\n' "$*"; }
+step() { printf '\n==== %s (at %d s)\n' "$*" "$SECONDS"; }
 
 # Builds the Debian package in a configured build folder; prints its path.
 debian_package() {
@@ -151,4 +151,4 @@ grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 grep -qx 'License: GPL-3.0-or-later' <<<"$copyright"
 echo "package complete: $(basename "$deb")"
 
-printf '\nAll checks passed.\n'
+printf '\nAll checks passed in %d s.\n' "$SECONDS"
