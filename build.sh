@@ -55,19 +55,15 @@ debian_package() {
     ls "$PWD/$1"/quandrelle_*.deb
 }
 
-case "$mode" in
-open)
+if [ "$mode" != test ]; then
     cmake --preset release
     cmake --build --preset release --parallel "$jobs"
-    exec build/release/window/quandrelle
-    ;;
-package)
-    cmake --preset release
-    cmake --build --preset release --parallel "$jobs"
+    if [ "$mode" = open ]; then
+        exec build/release/window/quandrelle
+    fi
     debian_package build/release
     exit 0
-    ;;
-esac
+fi
 
 sources() {
     find arithmetic commands window packaging bench tests fuzz -name '*.cpp' -o -name '*.hpp' | sort

@@ -6,7 +6,7 @@
 // The single-number report calls FactorizeAndSum and reads FactorText and
 // DivisorSum right after it; the range search, which has σ from its sieve
 // already, only writes the prime-power list of a hit into its output line.
-// Both go through one trial division, AppendPrimePowers.
+// Both go through one trial division, appendPrimePowers.
 
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ struct Factorization {
     std::int64_t DivisorSum = 0; // σ of the last n; exceeds 32 bits for some n ≤ 10^9
 
     // Factorises 1 ≤ n ≤ kLargestFactorized into FactorText and DivisorSum,
-    // reducing n as AppendPrimePowers does. For n < 1, which has no
+    // reducing n as appendPrimePowers does. For n < 1, which has no
     // factorisation, the results are reset (empty list, DivisorSum 1) and n
     // is left alone.
     void FactorizeAndSum(std::int32_t& n);

@@ -112,14 +112,12 @@ void OutputArea::showPendingIfDue() {
     while (pending_.size() >= kSliceBytes) {
         insertSlice();
     }
-    const auto now = Clock::now();
-    if (now - lastFrame_ >= kFrameInterval) {
+    if (Clock::now() - lastFrame_ >= kFrameInterval) {
         if (!pending_.empty()) {
             insertSlice();
         }
         if (viewStale_) {
             updateView();
-            lastFrame_ = now;
         }
     }
 }
@@ -130,7 +128,6 @@ void OutputArea::showPending() {
     }
     if (viewStale_) {
         updateView();
-        lastFrame_ = Clock::now();
     }
 }
 
@@ -165,6 +162,7 @@ void OutputArea::updateView() {
         Q_EMIT layout->documentSizeChanged(layout->documentSize());
         viewport()->update();
     }
+    lastFrame_ = Clock::now();
     if (following_) {
         // Showing the last lines lays them out, which may add lines and so
         // move the end once more.
