@@ -29,8 +29,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #ifdef __linux__
 #include <sys/resource.h> // the one Linux-only call: peak resident memory

@@ -57,7 +57,7 @@ public:
     void changeLimit();              // Change of VScroll1
     void clearOutput();              // Click of Command2
     void exitProgram();              // Click of Command7
-    void showHelp(Control control);  // MouseMove over a control
+    void showHelp(Control control);  // MouseMove over a control, or Focus from the keyboard
 
     [[nodiscard]] int searchDepth() const { return searchDepth_; }
 

@@ -28,7 +28,9 @@ enum class Control {
     Command7,
 };
 
-enum class EventKind { Click, MouseMove, Change };
+// Focus: a control got the keyboard focus from the keyboard (Tab), which
+// brings its help as a mouse move over it does.
+enum class EventKind { Click, MouseMove, Focus, Change };
 
 // The Value of VScroll1 is the decimal exponent of the search limit, from
 // 10 to 10,000,000; its top end is the largest.

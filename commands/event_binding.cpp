@@ -38,6 +38,7 @@ void Commands::handle(const Event& event) {
         }
         break;
     case EventKind::MouseMove:
+    case EventKind::Focus:
         showHelp(event.control);
         break;
     case EventKind::Change:

@@ -37,9 +37,11 @@ public:
     [[nodiscard]] virtual int Value() const = 0;
 
     // Runs the handlers of the events pending now, each to its end, then
-    // returns. Returns false only when no handler can have run since the last
-    // call: a window may skip looking for events when none can be pending so
-    // soon. After a true, anything a handler or the user can change may have
+    // returns. A window may put off looking for events for a short while,
+    // so that a search that pumps often does not spend its time looking;
+    // events that arrive meanwhile wait for the next look. Returns false only
+    // when it did not look, so that no handler can have run since the last
+    // call; after a true, anything a handler or the user can change may have
     // changed.
     virtual bool PumpEvents() = 0;
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.hpp"
 
+#include "accessibility.hpp"
 #include "pictures.hpp"
+
+#include "window/identity.hpp"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -9,45 +12,32 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace quandrelle {
 
-#ifdef __GLIBC__
-namespace {
-constexpr int kDirectFromTheSystem = 4 * 1024 * 1024;
-} // namespace
-#endif
-
 void prepareApplication() {
-#ifdef __GLIBC__
-    // A long listing grows the output's text to tens of megabytes, doubling
-    // its buffer as it goes. Buffers from 4 MiB up come straight from
-    // the system, where growing one moves no byte; taken from the heap, each
-    // doubling would copy the whole text at once and keep the window waiting
-    // for up to a tenth of a second.
-    mallopt(M_MMAP_THRESHOLD, kDirectFromTheSystem);
-#endif
     // The window speaks German whatever the locale says, and so do the texts
-    // Qt itself shows, such as the text boxes' context menus. Without Qt's
-    // translation the program still runs, with those few texts in English.
+    // Qt itself shows, such as the text boxes' context menus: from the
+    // program itself where it carries them (the Windows build), else from
+    // the system's Qt. Without them the program still runs, with those few
+    // texts in English.
     auto* qtTexts = new QTranslator(QCoreApplication::instance());
-    if (qtTexts->load(QStringLiteral("qtbase_de"),
+    if (qtTexts->load(QStringLiteral(":/translations/qtbase_de.qm")) ||
+        qtTexts->load(QStringLiteral("qtbase_de"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTexts);
     } else {
         delete qtTexts;
     }
-    QApplication::setApplicationName(QStringLiteral("quandrelle"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Spezielle Quandrelle"));
-    QApplication::setDesktopFileName(QStringLiteral("org.quandrelle.Quandrelle"));
+    QApplication::setApplicationName(QString::fromUtf8(kProgramName));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kWindowTitle));
+    QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
+    QApplication::setDesktopFileName(QString::fromUtf8(kApplicationId));
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
         QApplication::setStyle(classic);
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
-    QApplication::setWindowIcon(Pictures::binoculars());
+    QApplication::setWindowIcon(pictures::binoculars());
+    prepareAccessibility();
 }
 
 } // namespace quandrelle

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The program's only window: its controls, their designed look, the binding
-// of their events to the commands, and the window operations the commands
-// work through.
+// The program's only window: its controls, the binding of their events to
+// the commands, and the window operations the commands work through. How the
+// controls look (appearance), what a screen reader learns of them
+// (accessibility) and what the keyboard does beyond Qt's own handling
+// (keyboard) each have a file of their own.
+
+#include "window/pace.hpp"
 
 #include "commands/commands.hpp"
 #include "commands/controls.hpp"
@@ -12,8 +16,6 @@
 #include <QWidget>
 
 #include <array>
-#include <chrono>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,10 +51,20 @@ struct Form1Controls {
 class Form1 : public QWidget, public WindowOperations {
     Q_OBJECT
 public:
-    Form1();
+    // `clock` is the window's one source of time; a test may step it.
+    explicit Form1(Clock clock = systemClock());
 
     [[nodiscard]] const Form1Controls& controls() const { return ui_; }
     [[nodiscard]] int searchDepth() const { return commands_.searchDepth(); }
+
+    // Runs the handler bound to a control event, as the wiring does for the
+    // events of the controls.
+    void dispatch(const Event& event);
+    // The limit's exponent that the scroll bar VScroll1 shows: its top end is
+    // the largest, while Qt counts from the top.
+    [[nodiscard]] static int exponentShownBy(const QScrollBar& bar);
+    // The control a widget of the window stands for, if it has one.
+    [[nodiscard]] const Control* controlOf(const QObject* widget) const;
 
     [[nodiscard]] std::string Text(Control box) const override;
     void SetText(Control box, std::string_view text) override;
@@ -70,21 +82,17 @@ protected:
 
 private:
     void createControls();
-    void applyAppearance();
-    void setTabOrder();
-    void dispatch(const Event& event);
-    QPushButton* makeButton(const QString& name, Control control, std::int16_t index = 0,
-                            const QString& accessibleName = {});
-    QLineEdit* makeTextBox(const QString& name, Control control, const QString& text,
-                           const QString& accessibleName);
-    void trackMouse(QWidget* widget, Control control);
+    QPushButton* makeButton(const QString& name, Control control, std::int16_t index = 0);
+    QLineEdit* makeTextBox(const QString& name, Control control, const QString& text);
+    void track(QWidget* widget, Control control);
     [[nodiscard]] QLineEdit* lineEdit(Control box) const;
 
+    Clock clock_;
     Form1Controls ui_;
     Commands commands_{*this};
-    QHash<QObject*, Control> mouseTargets_; // the control each watched widget is
+    QHash<const QObject*, Control> controlOf_; // the control each watched widget stands for
     bool ending_ = false;
-    std::chrono::steady_clock::time_point lastLook_{}; // when the pump last asked Qt for events
+    TimePoint lastLook_{}; // when the pump last asked Qt for events
 };
 
 } // namespace quandrelle

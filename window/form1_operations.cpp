@@ -16,16 +16,6 @@
 
 namespace quandrelle {
 
-namespace {
-
-// A search pumps before every block of numbers it tests, far more often than
-// the user or a timer can act; asking the toolkit each time would cost more
-// than the arithmetic. So the pump asks it once a millisecond, which keeps the
-// window answering at once.
-constexpr std::chrono::microseconds kPumpInterval{1000};
-
-} // namespace
-
 QLineEdit* Form1::lineEdit(Control box) const {
     switch (box) {
     case Control::Text1:
@@ -77,18 +67,22 @@ void Form1::SetTag(Control button, std::string_view text) {
     }
 }
 
+int Form1::exponentShownBy(const QScrollBar& bar) {
+    return bar.minimum() + bar.maximum() - bar.value();
+}
+
 int Form1::Value() const {
-    return kSmallestLimitExponent + kLargestLimitExponent - ui_.VScroll1->value();
+    return exponentShownBy(*ui_.VScroll1);
 }
 
 bool Form1::PumpEvents() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastLook_ < kPumpInterval) {
+    // Events that arrive between two looks wait for the next one, at most
+    // kPumpInterval later.
+    if (clock_() - lastLook_ < kPumpInterval) {
         return false;
     }
-    ui_.txtAusgabe->showPendingIfDue();
     QApplication::processEvents(QEventLoop::AllEvents);
-    lastLook_ = std::chrono::steady_clock::now();
+    lastLook_ = clock_();
     return true;
 }
 

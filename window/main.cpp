@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/application.hpp"
+#include "window/command_line.hpp"
 #include "window/form1.hpp"
+#include "window/platform.hpp"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    if (const auto status = quandrelle::answerCommandLine(argc, argv)) {
+        return *status;
+    }
+    quandrelle::platform::prepareProcess();
     QApplication application(argc, argv);
     quandrelle::prepareApplication();
     quandrelle::Form1 window;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output_area.hpp"
 
+#include "accessibility.hpp"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMimeData>
@@ -12,7 +14,9 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <utility>
 
 namespace quandrelle {
 
@@ -28,9 +32,6 @@ constexpr int kLinesPerBlock = 32;
 // A slice of this much text goes into the document in a few milliseconds; the
 // window answers the user between slices.
 constexpr std::size_t kSliceBytes = std::size_t{128} * 1024;
-
-// The view is brought up to date at most this often: about a display frame.
-constexpr std::chrono::milliseconds kFrameInterval{16};
 
 // Writes the document form of program text: CR LF and LF become line breaks,
 // every kLinesPerBlock-th and the last one ending its block. `out` may be
@@ -77,9 +78,31 @@ QString withLineBreaks(QString text, const QString& lineBreak) {
     return text;
 }
 
+// Qt's plain-text layout announces a new document size and asks for a repaint
+// after every insertion, and the view then recomputes its scroll range and
+// repaints: for a search that inserts a slice every few milliseconds, most of
+// the time it would take. So a slice goes in with the layout's signals held
+// back, and once a frame the view is told what they would have told it. This
+// relies on how QPlainTextEdit follows its layout: the size through
+// documentSizeChanged, the picture through a repaint of the viewport, the
+// lines themselves laid out when painted. The output area's tests compare the
+// view with one that follows every insertion, so a Qt that works otherwise
+// shows up there.
+void insertHeldBack(QTextCursor& end, const QString& text) {
+    const QSignalBlocker quiet(end.document()->documentLayout());
+    end.insertText(text);
+}
+
+void catchUpWithLayout(QPlainTextEdit& edit) {
+    QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+    Q_EMIT layout->documentSizeChanged(layout->documentSize());
+    edit.viewport()->update();
+}
+
 } // namespace
 
-OutputArea::OutputArea(QWidget* parent) : QPlainTextEdit(parent) {
+OutputArea::OutputArea(QWidget* parent, Clock clock)
+    : QPlainTextEdit(parent), clock_(std::move(clock)) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Lines wrap at word boundaries only. Qt's default also breaks words
     // longer than a line, and its search for the break makes a pasted
@@ -99,26 +122,40 @@ OutputArea::OutputArea(QWidget* parent) : QPlainTextEdit(parent) {
             following_ = value == verticalScrollBar()->maximum();
         }
     });
+    frame_.setSingleShot(true);
+    connect(&frame_, &QTimer::timeout, this, &OutputArea::showFrame);
 }
 
 void OutputArea::append(std::string_view text) {
     pending_ += text;
-}
-
-void OutputArea::showPendingIfDue() {
     // Whatever gathered beyond a slice goes in at once, so that the text
-    // waiting never grows beyond what the search writes between two calls;
-    // the rest at the next frame.
+    // waiting never grows beyond a slice and what was appended since.
     while (pending_.size() >= kSliceBytes) {
         insertSlice();
     }
-    if (Clock::now() - lastFrame_ >= kFrameInterval) {
-        if (!pending_.empty()) {
-            insertSlice();
-        }
-        if (viewStale_) {
-            updateView();
-        }
+    if (!frame_.isActive()) {
+        const auto sinceFrame = clock_() - lastFrame_;
+        const auto wait = std::clamp(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kFrameInterval - sinceFrame),
+            std::chrono::milliseconds{0}, kFrameInterval);
+        frame_.start(wait);
+    }
+}
+
+void OutputArea::showFrame() {
+    const bool more = !pending_.empty() || viewStale_;
+    if (!pending_.empty()) {
+        insertSlice();
+    }
+    if (viewStale_) {
+        updateView();
+    }
+    if (more) {
+        // One more frame tells whether the output goes on.
+        frame_.start(kFrameInterval);
+    } else if (burstFrom_) {
+        announceNewText(this, *burstFrom_);
+        burstFrom_.reset();
     }
 }
 
@@ -129,6 +166,21 @@ void OutputArea::showPending() {
     if (viewStale_) {
         updateView();
     }
+}
+
+void OutputArea::keyPressEvent(QKeyEvent* event) {
+    showPending();
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void OutputArea::inputMethodEvent(QInputMethodEvent* event) {
+    showPending();
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void OutputArea::insertFromMimeData(const QMimeData* source) {
+    showPending();
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void OutputArea::insertSlice() {
@@ -142,31 +194,24 @@ void OutputArea::insertSlice() {
     toDocumentText(std::string_view(pending_).substr(0, size), slice_);
     pending_.erase(0, size);
     const QScopedValueRollback moving(movingView_, true);
+    const QuietForScreenReaders quiet(this);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    {
-        // The document's layout would announce a new size and ask for a
-        // repaint after every slice; the view catches up once a frame.
-        const QSignalBlocker quiet(document()->documentLayout());
-        end.insertText(slice_);
+    if (!burstFrom_) {
+        burstFrom_ = end.position();
     }
+    insertHeldBack(end, slice_);
     viewStale_ = true;
 }
 
 void OutputArea::updateView() {
-    {
-        // What the layout held back while the slices went in: the new size,
-        // which sets the scroll range, and the repaint.
-        QAbstractTextDocumentLayout* layout = document()->documentLayout();
-        const QScopedValueRollback moving(movingView_, true);
-        Q_EMIT layout->documentSizeChanged(layout->documentSize());
-        viewport()->update();
-    }
-    lastFrame_ = Clock::now();
+    const QScopedValueRollback moving(movingView_, true);
+    const QuietForScreenReaders quiet(this);
+    catchUpWithLayout(*this);
+    lastFrame_ = clock_();
     if (following_) {
         // Showing the last lines lays them out, which may add lines and so
         // move the end once more.
-        const QScopedValueRollback moving(movingView_, true);
         QScrollBar* bar = verticalScrollBar();
         for (int attempt = 0; attempt < 4 && bar->value() != bar->maximum(); ++attempt) {
             bar->setValue(bar->maximum());
@@ -181,6 +226,7 @@ std::string OutputArea::text() const {
 
 void OutputArea::setText(std::string_view text) {
     pending_.clear();
+    burstFrom_.reset();
     toDocumentText(text, slice_);
     setPlainText(slice_);
     following_ = true;

@@ -5,22 +5,28 @@
 //
 // A search for the primes writes 664,579 lines, far faster than a text
 // document takes them in, and every insertion costs a layout of the lines at
-// the end and a repaint. So appended text first waits here, and is shown in
-// slices of a few milliseconds each, while the window goes on answering the
-// user between them; the view follows the end and is repainted at most once
-// a display frame. Text() always includes what still waits.
+// the end and a repaint. So appended text first waits here and goes into the
+// document in slices of a few milliseconds each, while the window goes on
+// answering the user between them; the view follows the end and is brought
+// up to date at most once a display frame. The area schedules all of this
+// itself, on the window's clock. text() always includes what still waits.
 //
 // The commands write CR LF line breaks; the document keeps paragraphs of
 // several lines, so the area translates on the way in and out, and a triple
-// click selects the line under the mouse, not the paragraph. The view follows the end unless the
-// user has scrolled up to read. Copying offers plain text only: a rich text
-// copy of millions of lines would cost seconds and hundreds of megabytes.
+// click selects the line under the mouse, not the paragraph. The view
+// follows the end unless the user has scrolled up to read. Copying offers
+// plain text only: a rich text copy of millions of lines would cost seconds
+// and hundreds of megabytes. A screen reader hears of a burst of output once
+// it has ended, not of every slice.
+
+#include "window/pace.hpp"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointF>
+#include <QTimer>
 
-#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,16 +35,14 @@ namespace quandrelle {
 class OutputArea : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit OutputArea(QWidget* parent);
+    OutputArea(QWidget* parent, Clock clock);
 
-    // Adds text at the end; it waits until shown.
+    // Adds text at the end. It is shown within a display frame, or at once
+    // in slices when much has gathered, so that what waits stays small.
     void append(std::string_view text);
-    // Shows a slice of what waits when enough has gathered or a display frame
-    // has passed, and brings the view up to date once a frame. Called often
-    // while a search runs; most calls do nothing.
-    void showPendingIfDue();
-    // Shows everything that waits, and the view at once.
-    void showPending();
+
+    // Whether everything appended is in the document and the view up to date.
+    [[nodiscard]] bool isUpToDate() const { return pending_.empty() && !viewStale_; }
 
     // The whole text with CR LF line breaks, what still waits included.
     [[nodiscard]] std::string text() const;
@@ -46,22 +50,30 @@ public:
     void setText(std::string_view text);
 
 protected:
+    // What the user types, pastes or drops goes into the whole text: what
+    // waits is shown first.
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     void insertSlice();
+    void showPending();
+    void showFrame();
     void updateView();
 
-    std::string pending_;     // appended, not yet in the document
-    QString slice_;           // the document text of the slice being inserted
-    bool following_ = true;   // the view keeps the end in sight
-    bool movingView_ = false; // the view moves because text is shown, not by the user
-    bool viewStale_ = false;  // inserted since the view was last brought up to date
-    Clock::time_point lastFrame_{};
+    Clock clock_;
+    QTimer frame_;                 // the next display frame, while output comes
+    std::string pending_;          // appended, not yet in the document
+    QString slice_;                // the document text of the slice being inserted
+    bool following_ = true;        // the view keeps the end in sight
+    bool movingView_ = false;      // the view moves because text is shown, not by the user
+    bool viewStale_ = false;       // inserted since the view was last brought up to date
+    std::optional<int> burstFrom_; // where the text of the current burst of output begins
+    TimePoint lastFrame_{};
     QElapsedTimer sinceDoubleClick_; // a press soon after a double click is a triple click
     QPointF doubleClickAt_;
 };

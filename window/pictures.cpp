@@ -1,22 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pictures.hpp"
 
+#include "drawing.hpp"
+
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 #include <algorithm>
 
-// The pictures are resources of a static library, which the linker would drop
-// unless something refers to them.
-static void initialisePictures() {
-    Q_INIT_RESOURCE(pictures);
-}
-
-namespace quandrelle::Pictures {
+namespace quandrelle::pictures {
 
 namespace {
 
@@ -26,8 +21,7 @@ class PictureEngine final : public QIconEngine {
 public:
     explicit PictureEngine(const QString& name)
         : small_(QStringLiteral(":/pictures/%1_16.xpm").arg(name)),
-          large_(QStringLiteral(":/pictures/%1_32.xpm").arg(name)),
-          drawing_(QStringLiteral(":/pictures/%1.svg").arg(name)) {}
+          large_(QStringLiteral(":/pictures/%1_32.xpm").arg(name)), name_(name) {}
 
     QPixmap pixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
         // No control is ever disabled or checked: one picture serves every
@@ -65,30 +59,24 @@ public:
 
 private:
     [[nodiscard]] QPixmap render(int side) const {
-        if (side == small_.width()) {
+        // A picture that failed to load has no size, and is never used.
+        if (!small_.isNull() && side == small_.width()) {
             return QPixmap::fromImage(small_);
         }
-        if (side % large_.width() == 0) {
+        if (!large_.isNull() && side % large_.width() == 0) {
             return QPixmap::fromImage(
                 large_.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         }
-        QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        QSvgRenderer(drawing_).render(&painter);
-        painter.end();
-        return QPixmap::fromImage(drawn);
+        return QPixmap::fromImage(drawPicture(name_, side));
     }
 
     QImage small_;
     QImage large_;
-    QString drawing_;           // drawn for each new size only, the pixmaps are kept
+    QString name_;              // drawn for each new size only, the pixmaps are kept
     QHash<int, QPixmap> cache_; // by side in device pixels
 };
 
 QIcon load(const QString& name) {
-    static const bool initialised = (initialisePictures(), true);
-    (void)initialised;
     return QIcon(new PictureEngine(name));
 }
 
@@ -107,4 +95,4 @@ QIcon walkingFigure() {
     return load(QStringLiteral("walking_figure"));
 }
 
-} // namespace quandrelle::Pictures
+} // namespace quandrelle::pictures

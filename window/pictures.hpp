@@ -8,11 +8,11 @@
 
 #include <QIcon>
 
-namespace quandrelle::Pictures {
+namespace quandrelle::pictures {
 
 QIcon binoculars(); // the window and application icon, and the search button
 QIcon lightBulb();
 QIcon stopSign();
 QIcon walkingFigure();
 
-} // namespace quandrelle::Pictures
+} // namespace quandrelle::pictures

@@ -61,6 +61,9 @@ TEST(FactorizeAndSum, WorkedResults) {
 // (7^11 would overflow 1 + 7 + … + 7^11).
 TEST(FactorizeAndSumDeathTest, NumbersBeyondABillionAreRefused) {
 #ifdef NDEBUG
+    if (QUANDRELLE_ASSERTIONS_ASKED_FOR) {
+        FAIL() << "assertions were asked for, but NDEBUG switches them off";
+    }
     GTEST_SKIP() << "assertions are off in this build";
 #else
     std::string list;

@@ -30,14 +30,10 @@ constexpr std::int64_t numberAtPump(std::int64_t k) {
     return 2 + (k - 1) * Commands::kNumbersPerPump;
 }
 
-std::string hit(std::int64_t n) {
-    return " " + std::to_string(n) + "  Primfaktoren:" + primePowerList(n) + "\r\n";
-}
-
 std::string hits(std::initializer_list<std::int64_t> numbers) {
     std::string lines;
     for (const auto n : numbers) {
-        lines += hit(n);
+        lines += hitLine(n);
     }
     return lines;
 }
@@ -47,7 +43,7 @@ template <typename IsHit> std::string hitsFrom(std::int64_t first, std::int64_t 
     std::string lines;
     for (std::int64_t n = first; n <= last; ++n) {
         if (isHit(n)) {
-            lines += hit(n);
+            lines += hitLine(n);
         }
     }
     return lines;
@@ -118,7 +114,7 @@ TEST(RangeSearch, CountsThePrimesBelowOneHundredThousand) {
     window.scrollTo(5);
     window.click(Control::Command3);
     EXPECT_EQ(countOf(window.output(), "Primfaktoren:"), 9592U);
-    EXPECT_NE(window.output().find(hit(99991) + kFinished), std::string::npos);
+    EXPECT_NE(window.output().find(hitLine(99991) + kFinished), std::string::npos);
 }
 
 // The search as written plainly: σ by trial division for every number, the
@@ -128,7 +124,7 @@ std::string plainSearch(const std::vector<std::int64_t>& sigma, double k1, doubl
     for (std::size_t n = 2; n < sigma.size(); ++n) {
         const auto x = static_cast<std::int64_t>(n);
         if (static_cast<double>(sigma[n] - x) == k1 * static_cast<double>(x) + k2) {
-            out += " " + std::to_string(n) + "  Primfaktoren:" + primePowerList(x) + "\r\n";
+            out += hitLine(x);
         }
     }
     return out + kFinished;
@@ -225,7 +221,7 @@ TEST(RangeSearch, CoefficientChangesApplyToTheNumberAboutToBeTested) {
         window.click(Control::Command3);
         const std::string after = hitsFrom(
             changedAt, limit, [&](std::int64_t n) { return properSum(n) == properSum(changedAt); });
-        EXPECT_EQ(after.substr(0, hit(changedAt).size()), hit(changedAt));
+        EXPECT_EQ(after.substr(0, hitLine(changedAt).size()), hitLine(changedAt));
         EXPECT_EQ(window.output(), kStarted + powersOfTwo(2, changedAt - 1) + after + kFinished);
     }
     ScriptedWindow window;
@@ -277,7 +273,7 @@ TEST(RangeSearch, NestingStopsAtItsBound) {
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
     EXPECT_EQ(countOf(window.output(), "Suche beendet"),
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
-    EXPECT_EQ(countOf(window.output(), hit(64)),
+    EXPECT_EQ(countOf(window.output(), hitLine(64)),
               static_cast<std::size_t>(Commands::kMaxSearchDepth));
     EXPECT_EQ(window.commands.searchDepth(), 0);
 }

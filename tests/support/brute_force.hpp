@@ -20,6 +20,16 @@ inline std::vector<std::uint64_t> divisorSums(std::uint32_t limit) {
     return sums;
 }
 
+// Pieces are appended one by one: GCC 12 takes a chain of string sums for
+// an overflow at -O3 (GCC bug 105329).
+inline void appendEntry(std::string& list, std::int64_t p, std::int64_t k) {
+    list += ' ';
+    list += std::to_string(p);
+    list += " ' ";
+    list += std::to_string(k);
+    list += " , ";
+}
+
 // " p ' k , " for every prime power of n, smallest prime first.
 inline std::string primePowerList(std::int64_t n) {
     std::string list;
@@ -30,13 +40,23 @@ inline std::string primePowerList(std::int64_t n) {
             ++k;
         }
         if (k > 0) {
-            list += " " + std::to_string(p) + " ' " + std::to_string(k) + " , ";
+            appendEntry(list, p, k);
         }
     }
     if (n > 1) {
-        list += " " + std::to_string(n) + " ' 1 , ";
+        appendEntry(list, n, 1);
     }
     return list;
+}
+
+// A search's line for the hit n: " n  Primfaktoren: p ' k , … " and CR LF.
+inline std::string hitLine(std::int64_t n) {
+    std::string line = " ";
+    line += std::to_string(n);
+    line += "  Primfaktoren:";
+    line += primePowerList(n);
+    line += "\r\n";
+    return line;
 }
 
 } // namespace quandrelle::testing

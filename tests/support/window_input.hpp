@@ -11,7 +11,7 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <string_view>

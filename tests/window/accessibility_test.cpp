@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 using quandrelle::Control;
 using namespace quandrelle::testing;

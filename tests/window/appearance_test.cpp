@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 using namespace quandrelle::testing;
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(qreal, scale);
         const QImage art16(QStringLiteral(":/pictures/stop_sign_16.xpm"));
         const QImage art32(QStringLiteral(":/pictures/stop_sign_32.xpm"));
-        QImage stop = quandrelle::Pictures::stopSign()
+        QImage stop = quandrelle::pictures::stopSign()
                           .pixmap(QSize(32, 32), scale)
                           .toImage()
                           .convertToFormat(QImage::Format_ARGB32);

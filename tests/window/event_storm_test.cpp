@@ -20,6 +20,7 @@
 #include "tests/support/output_lines.hpp"
 #include "tests/support/primes.hpp"
 #include "tests/support/window_input.hpp"
+#include "tests/support/window_test_case.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,9 +28,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QtTest>
 
 #include <algorithm>
 #include <cmath>
@@ -394,11 +395,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    quandrelle::prepareApplication();
-    EventStormTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUANDRELLE_WINDOW_TEST_MAIN(EventStormTest)
 
 #include "event_storm_test.moc"

@@ -22,7 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 #include <initializer_list>
 #include <memory>

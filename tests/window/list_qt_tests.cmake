@@ -1,20 +1,32 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Run after each build of a Qt Test executable: asks it for its test functions
-# and data rows (-datatags) and writes one CTest test for each, so that a
-# failure names its case and a case can be run alone.
-#
-#   cmake -D EXECUTABLE=… -D NAME=… -D TIMEOUT=… -D OUTPUT=… -P list_qt_tests.cmake
+# Included by ctest when it starts (set CMAKE, EXECUTABLE, NAME and TIMEOUT
+# first):
+# asks a Qt Test executable for its test functions and data rows (-datatags)
+# and adds one CTest test for each, so that a failure names its case and a
+# case can be run alone. Listing when ctest starts, not after each build,
+# keeps the build from running what it builds.
 
+# A test that cannot be listed is one failing test that says why.
+function(unlisted why)
+    add_test("${NAME}" "${CMAKE}" -E echo "${EXECUTABLE}: ${why}")
+    set_tests_properties("${NAME}" PROPERTIES WILL_FAIL TRUE LABELS ui)
+endfunction()
+
+if(NOT EXISTS "${EXECUTABLE}")
+    unlisted("not built")
+    return()
+endif()
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen --unset=QUANDRELLE_STORM_SEED
-            ${EXECUTABLE} -datatags
+    COMMAND "${CMAKE}" -E env QT_QPA_PLATFORM=offscreen --unset=QUANDRELLE_STORM_SEED
+            "${EXECUTABLE}" -datatags
     OUTPUT_VARIABLE listing
+    ERROR_VARIABLE errors
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${EXECUTABLE} -datatags failed: ${status}")
+    unlisted("-datatags failed (${status}): ${errors}")
+    return()
 endif()
 
-set(tests "")
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
     # "Class function" or "Class function data tag"
@@ -25,9 +37,6 @@ foreach(line IN LISTS lines)
     if(CMAKE_MATCH_3)
         string(APPEND case ":${CMAKE_MATCH_3}")
     endif()
-    string(APPEND tests
-        "add_test([==[${NAME}.${case}]==] [==[${EXECUTABLE}]==] [==[${case}]==])\n"
-        "set_tests_properties([==[${NAME}.${case}]==] PROPERTIES LABELS ui TIMEOUT ${TIMEOUT}"
-        " ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+    add_test("${NAME}.${case}" "${EXECUTABLE}" "${case}")
+    set_tests_properties("${NAME}.${case}" PROPERTIES LABELS ui TIMEOUT ${TIMEOUT})
 endforeach()
-file(WRITE "${OUTPUT}" "${tests}")

@@ -19,10 +19,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QtTest>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +40,7 @@ class OutputAreaTest : public WindowTestCase {
 private Q_SLOTS:
     void outputKeepsLineBreaksAndCopiesPlainText() {
         QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QVERIFY(outputShown());
         QCOMPARE(ui().txtAusgabe->toPlainText().count('\n'), 6);
         QCOMPARE(ui().txtAusgabe->toPlainText().count('\r'), 0);
         ui().txtAusgabe->selectAll();
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void copyGivesTheWholeText() {
         setUpPrimeListing(ui(), 4);
         QTest::mouseClick(ui().Command3, Qt::LeftButton);
+        QVERIFY(outputShown());
         ui().txtAusgabe->setFocus();
         ui().txtAusgabe->moveCursor(QTextCursor::End);
         QTest::keyClicks(ui().txtAusgabe, "Notiz");
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void tripleClickSelectsTheLineUnderTheMouse() {
         QTest::mouseClick(ui().Command1, Qt::LeftButton);
         QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QVERIFY(outputShown());
         const QTextCursor found = ui().txtAusgabe->document()->find(QStringLiteral("S(n)="));
         QVERIFY(!found.isNull());
         const QPoint at = ui().txtAusgabe->cursorRect(found).center();
@@ -152,14 +155,14 @@ private Q_SLOTS:
                 if (lines++ == reportAfter) {
                     expected += kReportFor44;
                 }
-                expected +=
-                    " " + std::to_string(n) + "  Primfaktoren:" + primePowerList(n) + "\r\n";
+                expected += hitLine(n);
             }
         }
         expected += finishedLine();
         QCOMPARE(lines, 78498);
         QVERIFY(reportAfter >= 1000 && reportAfter < lines);
         QVERIFY(output() == expected);
+        QVERIFY(outputShown());
         // The view followed the end of the text.
         QScrollBar* bar = ui().txtAusgabe->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
@@ -170,14 +173,17 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) {
             QTest::mouseClick(ui().Command1, Qt::LeftButton);
         }
+        QVERIFY(outputShown());
         QScrollBar* bar = ui().txtAusgabe->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
         bar->setValue(0);
         QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QVERIFY(outputShown());
         QCOMPARE(bar->value(), 0);
         bar->setValue(bar->maximum());
         QTest::mouseClick(ui().Command1, Qt::LeftButton);
+        QVERIFY(outputShown());
         QCOMPARE(bar->value(), bar->maximum());
     }
 };

@@ -5,9 +5,11 @@ accessibility tree read over AT-SPI with pyatspi, as Orca reads it; and the
 window's WM_CLASS, which docks match against the launcher's StartupWMClass.
 
 Run inside a private D-Bus session:
-    dbus-run-session -- screen_reader_test.py <quandrelle> <desktop file>
+    dbus-run-session -- screen_reader_test.py --program <quandrelle> --desktop-entry <file>
+        --xvfb <Xvfb> --xprop <xprop> --bus-launcher <at-spi-bus-launcher>
 """
 
+import argparse
 import configparser
 import os
 import subprocess
@@ -49,10 +51,10 @@ def fail(message):
     sys.exit(1)
 
 
-def start_x_server():
+def start_x_server(xvfb):
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        [xvfb, "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
         pass_fds=[write_end], stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as display:
@@ -97,14 +99,41 @@ def check_tree(frame):
         print(f"{role:12} {name:42} {description}")
 
 
-def check_window_class(display, desktop_file):
+def find_control(frame, role, name):
+    for control in frame:
+        if control is not None and control.getRoleName() == role and control.name == name:
+            return control
+    fail(f"no {role} named {name!r}")
+
+
+def check_limit_value(frame):
+    """The limit's scroll bar tells the exponent it shows, 1 (10) to 7 (10^7),
+    up = more, and setting it sets the limit."""
+    bar = find_control(frame, "scroll bar", "Exponent der Suchgrenze")
+    limit = find_control(frame, "text", "Suchgrenze").queryText()
+    value = bar.queryValue()
+    shown = (value.currentValue, value.minimumValue, value.maximumValue, value.minimumIncrement)
+    if shown != (1, 1, 7, 1):
+        fail(f"the limit's exponent reads (value, min, max, step) = {shown}, not (1, 1, 7, 1)")
+    for exponent in (7, 3):
+        value.currentValue = exponent
+        deadline = time.monotonic() + 10
+        while limit.getText(0, -1) != str(10 ** exponent) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if value.currentValue != exponent or limit.getText(0, -1) != str(10 ** exponent):
+            fail(f"set to {exponent}, the exponent reads {value.currentValue} and the limit "
+                 f"{limit.getText(0, -1)!r}")
+    print("scroll bar   Exponent der Suchgrenze: 1 of 1 … 7, set to 7 and 3: limit 10000000, 1000")
+
+
+def check_window_class(xprop, display, desktop_file):
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
     entry.read(desktop_file, encoding="utf-8")
     startup_class = entry["Desktop Entry"].get("StartupWMClass")
     if not startup_class:
         fail("the desktop entry has no StartupWMClass")
-    shown = subprocess.run(["xprop", "-display", display, "-name", CAPTION, "WM_CLASS"],
+    shown = subprocess.run([xprop, "-display", display, "-name", CAPTION, "WM_CLASS"],
                            capture_output=True, text=True, check=True).stdout
     # WM_CLASS(STRING) = "instance", "class"
     window_class = shown.split("=", 1)[1].split(",")[1].strip().strip('"')
@@ -114,16 +143,21 @@ def check_window_class(display, desktop_file):
 
 
 def main():
-    program, desktop_file = sys.argv[1], sys.argv[2]
-    server, display = start_x_server()
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    arguments = argparse.ArgumentParser()
+    for option in ("--program", "--desktop-entry", "--xvfb", "--xprop", "--bus-launcher"):
+        arguments.add_argument(option, required=True)
+    given = arguments.parse_args()
+    server, display = start_x_server(given.xvfb)
+    bus = subprocess.Popen([given.bus_launcher, "--launch-immediately"])
     environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    window = subprocess.Popen([program], env=environment)
+    window = subprocess.Popen([given.program], env=environment)
     try:
         time.sleep(0.5)
-        check_tree(find_frame(time.monotonic() + 30))
-        check_window_class(display, desktop_file)
+        frame = find_frame(time.monotonic() + 30)
+        check_tree(frame)
+        check_limit_value(frame)
+        check_window_class(given.xprop, display, given.desktop_entry)
     finally:
         for process in (window, bus, server):
             process.terminate()

@@ -19,7 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdio>
 #include <string>
@@ -57,8 +57,7 @@ private Q_SLOTS:
         QVERIFY(next > 2 && next <= 10'000'000);
         std::string hits;
         for (long power = 2; power < next; power *= 2) {
-            hits +=
-                " " + std::to_string(power) + "  Primfaktoren:" + primePowerList(power) + "\r\n";
+            hits += hitLine(power);
         }
         QCOMPARE(text, startedLine() + hits + abortedLine(next));
     }
@@ -153,10 +152,7 @@ int main(int argc, char* argv[]) {
     if (argc == 3 && QString(argv[1]) == "--end-during-search") {
         return endDuringSearch(1, argv, QString(argv[2]));
     }
-    QApplication application(argc, argv);
-    quandrelle::prepareApplication();
-    SearchInWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest(argc, argv, [] { return new SearchInWindowTest; });
 }
 
 #include "search_in_window_test.moc"

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Prints the prefix of a static Qt for 64-bit Windows, built from Debian's own
+# qt6-base source package (the version of the machine's Qt, whose tools serve
+# as the host tools) with Debian's mingw-w64, and kept in a cache outside the
+# clone. A machine builds it once: about an hour of CPU time.
+#
+# The cache is keyed on the Qt package version, the compiler version, the
+# configure options and the toolchain file; a cached tree is
+# used only when every file still matches the checksums written when it was
+# built. Everything comes from the Debian archive the machine already uses:
+# the source is fetched with a private source list and list directory, so the
+# machine's own apt configuration stays as it is.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+toolchain=$here/mingw-w64.cmake
+
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+
+# Widgets and the Windows platform plugin; nothing that the window does not use.
+# Debian's source has no wintab, which tablet events need; Direct2D stays on
+# because the DirectWrite font database needs it.
+configure_options=(
+    -release -static -static-runtime
+    -opensource -confirm-license
+    -nomake examples -nomake tests
+    -no-opengl -no-dbus -no-icu -no-vulkan
+    -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-xml
+    -no-feature-testlib -no-feature-concurrent -no-feature-tabletevent
+    -no-feature-jpeg -no-feature-gif
+    -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -no-freetype -qt-doubleconversion
+)
+
+# What goes into the built tree; the layout number changes with what this
+# script adds to the tree beside Qt's own installation.
+layout=1
+key=$(printf '%s\n' "$layout" "$version" "$compiler" "${configure_options[@]}" |
+    cat - "$toolchain" | sha256sum | cut -c1-16)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/quandrelle
+prefix=$cache/qt-$version-windows-$key
+
+# A complete tree has its checksum list, written last; a tree whose files no
+# longer match it is built anew.
+if [ -f "$prefix/quandrelle-checksums" ] &&
+    (cd "$prefix" && sha256sum --quiet --strict -c quandrelle-checksums) >/dev/null 2>&1; then
+    echo "$prefix"
+    exit 0
+fi
+rm -rf "$prefix"
+mkdir -p "$cache"
+
+work=$(mktemp -d "$cache/qt-build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+log=$work/log
+
+# The machine's own archive entries, as source entries, in a private list.
+apt_dir=$work/apt
+mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+touch "$apt_dir/sources.list"
+if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$apt_dir/sources.list"
+fi
+for source in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$source" ] || continue
+    sed 's/^Types:.*/Types: deb-src/' "$source" >"$apt_dir/parts/$(basename "$source")"
+done
+for list in /etc/apt/sources.list.d/*.list; do
+    [ -f "$list" ] || continue
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list" >"$apt_dir/parts/$(basename "$list")"
+done
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Debug::NoLocking=true"
+    -o "APT::Sandbox::User=root")
+
+echo "Fetching the source of qt6-base $version from the Debian archive" >&2
+apt-get "${apt_options[@]}" -q update >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+(cd "$work" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$version") >"$log" 2>&1 ||
+    { cat "$log" >&2; exit 1; }
+(cd "$work" && dpkg-source --no-check -x qt6-base_*.dsc source) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+
+echo "Building Qt $version for Windows (static, mingw-w64 $compiler): about an hour of CPU time" >&2
+start=$SECONDS
+mkdir -p "$work/build"
+(cd "$work/build" && "$work/source/configure" -prefix "$prefix" -xplatform win32-g++ \
+    -qt-host-path /usr "${configure_options[@]}" -- -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >"$log" 2>&1 ||
+    { tail -60 "$log" >&2; exit 1; }
+cmake --build "$work/build" --parallel "$(nproc)" >"$log" 2>&1 || { grep -B5 -A20 'FAILED\|error' "$log" | head -80 >&2; exit 1; }
+cmake --install "$work/build" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
+# The licences of the third-party code inside the static libraries.
+mkdir -p "$prefix/attributions"
+(cd "$work/source" && find src -name qt_attribution.json -print0 | xargs -0 cp --parents -t "$prefix/attributions")
+cp "$work/source/LICENSES"/*.txt "$prefix/attributions/" 2>/dev/null || true
+(cd "$prefix" && find . -type f ! -name quandrelle-checksums -print0 | sort -z |
+    xargs -0 sha256sum >quandrelle-checksums)
+echo "Qt for Windows built in $((SECONDS - start)) s, cached in $prefix" >&2
+echo "$prefix"

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "accessibility.hpp"
+
+#include "form1.hpp"
+#include "output_area.hpp"
+
+#include "commands/commands.hpp"
+#include "window/identity.hpp"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace quandrelle {
+
+namespace {
+
+// The limit's scroll bar reports the exponent it shows, 1 … 7, up = more.
+// Qt's own scroll bar would report Qt's value, which runs the other way for
+// this bar.
+class AccessibleLimitBar final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleLimitBar(QScrollBar* bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    [[nodiscard]] QString text(QAccessible::Text which) const override {
+        if (which == QAccessible::Value) {
+            return QString::number(Form1::exponentShownBy(*bar()));
+        }
+        return QAccessibleWidget::text(which);
+    }
+
+    [[nodiscard]] QVariant currentValue() const override { return Form1::exponentShownBy(*bar()); }
+    void setCurrentValue(const QVariant& value) override {
+        bar()->setValue(bar()->minimum() + bar()->maximum() - value.toInt());
+    }
+    [[nodiscard]] QVariant maximumValue() const override { return bar()->maximum(); }
+    [[nodiscard]] QVariant minimumValue() const override { return bar()->minimum(); }
+    [[nodiscard]] QVariant minimumStepSize() const override { return bar()->singleStep(); }
+
+private:
+    [[nodiscard]] QScrollBar* bar() const { return static_cast<QScrollBar*>(widget()); }
+};
+
+// Qt presents a top-level widget that is neither a main window nor a dialog
+// as a plain client area; this window is the program's frame. Its accessible
+// name is then its caption.
+QAccessibleInterface* accessibleControl(const QString& className, QObject* object) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (className == QLatin1String(Form1::staticMetaObject.className())) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    const auto* window = qobject_cast<const Form1*>(object->parent());
+    if (window != nullptr && object == window->controls().VScroll1) {
+        return new AccessibleLimitBar(window->controls().VScroll1);
+    }
+    return nullptr;
+}
+
+// The widget whose events are held back, if any.
+const QWidget* quiet = nullptr;
+
+void passOn(QAccessibleEvent* event) {
+    // Qt hands an event to the platform's screen-reader bridge only when no
+    // handler is installed; this one steps aside for the moment.
+    QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
+
+void filterEvents(QAccessibleEvent* event) {
+    if (quiet != nullptr) {
+        const QObject* source = event->object();
+        if (source == nullptr && event->accessibleInterface() != nullptr) {
+            source = event->accessibleInterface()->object();
+        }
+        for (; source != nullptr; source = source->parent()) {
+            if (source == quiet) {
+                return;
+            }
+        }
+    }
+    passOn(event);
+}
+
+// A screen reader hears the new text of a long burst by its last lines.
+constexpr int kAnnouncedCharacters = 4096;
+
+} // namespace
+
+void prepareAccessibility() {
+    QAccessible::installFactory(accessibleControl);
+    QAccessible::installUpdateHandler(filterEvents);
+}
+
+QuietForScreenReaders::QuietForScreenReaders(const QWidget* widget) : previous_(quiet) {
+    quiet = widget;
+}
+
+QuietForScreenReaders::~QuietForScreenReaders() {
+    quiet = previous_;
+}
+
+void announceNewText(QPlainTextEdit* area, int from) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QTextCursor added(area->document());
+    added.movePosition(QTextCursor::End);
+    const int end = added.position();
+    if (end > from) {
+        // The last lines, whole, when the text is long.
+        int start = std::max(from, end - kAnnouncedCharacters);
+        if (start > from) {
+            added.setPosition(start);
+            added.movePosition(QTextCursor::StartOfLine);
+            start = std::max(added.position(), start);
+        }
+        added.setPosition(start);
+        added.setPosition(end, QTextCursor::KeepAnchor);
+        QString text = added.selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        QAccessibleTextInsertEvent inserted(area, start, text);
+        QAccessible::updateAccessibility(&inserted);
+    }
+    QAccessibleTextCursorEvent caret(area, area->textCursor().position());
+    QAccessible::updateAccessibility(&caret);
+    QAccessibleValueChangeEvent view(area->verticalScrollBar(), area->verticalScrollBar()->value());
+    QAccessible::updateAccessibility(&view);
+}
+
+void makeAccessible(Form1& window) {
+    const Form1Controls& ui = window.controls();
+    for (std::size_t index = 0; index < 2; ++index) {
+        const QString step =
+            index == 0 ? QStringLiteral(" erhöhen") : QStringLiteral(" verringern");
+        ui.Command4.at(index)->setAccessibleName(QStringLiteral("k1") + step);
+        ui.Command5.at(index)->setAccessibleName(QStringLiteral("k2") + step);
+    }
+    ui.Text1->setAccessibleName(QStringLiteral("Zahl n"));
+    ui.txtGrenze->setAccessibleName(QStringLiteral("Suchgrenze"));
+    ui.txtK1->setAccessibleName(QStringLiteral("Koeffizient k1"));
+    ui.txtK2->setAccessibleName(QStringLiteral("Koeffizient k2"));
+    ui.txtHilfe->setAccessibleName(QStringLiteral("Hilfezeile"));
+    ui.txtAusgabe->setAccessibleName(QStringLiteral("Ausgabe"));
+    ui.txtAusgabe->verticalScrollBar()->setAccessibleName(QStringLiteral("Bildlauf der Ausgabe"));
+    ui.VScroll1->setAccessibleName(QStringLiteral("Exponent der Suchgrenze"));
+
+    // What a screen reader says of a control: its help text is its
+    // description, and for the five command buttons, which show no words,
+    // also its name. The search button's text names the limit, so both
+    // follow the limit's text.
+    const auto describe = [&window] {
+        const Form1Controls& controls = window.controls();
+        const std::string limit = controls.txtGrenze->text().toStdString();
+        for (QWidget* widget : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const Control* control = window.controlOf(widget);
+            const std::optional<std::string> help =
+                control != nullptr ? helpText(*control, limit) : std::nullopt;
+            if (help) {
+                widget->setAccessibleDescription(QString::fromStdString(*help));
+            }
+        }
+        for (QPushButton* button : {controls.Command1, controls.Command6, controls.Command3,
+                                    controls.Command7, controls.Command2}) {
+            button->setAccessibleName(button->accessibleDescription());
+        }
+    };
+    QObject::connect(ui.txtGrenze, &QLineEdit::textChanged, &window, describe);
+    describe();
+}
+
+} // namespace quandrelle

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What a screen reader learns of the window: the window as a frame named by
+// its caption; every control under a German name, with its help text as
+// description; the limit's scroll bar with the exponent it shows; and of a
+// burst of output, its result rather than every step of it.
+
+#include <QString>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace quandrelle {
+
+class Form1;
+
+// Once per application, before the first window.
+void prepareAccessibility();
+
+// Names and descriptions for the controls of a new window.
+void makeAccessible(Form1& window);
+
+// While it lives, the accessibility events of `widget` and everything in it
+// are held back: the output area inserts text and moves its view in many
+// small steps, each of which would cost a screen reader an event and the
+// program the answers to its questions.
+class QuietForScreenReaders {
+public:
+    explicit QuietForScreenReaders(const QWidget* widget);
+    QuietForScreenReaders(const QuietForScreenReaders&) = delete;
+    QuietForScreenReaders& operator=(const QuietForScreenReaders&) = delete;
+    QuietForScreenReaders(QuietForScreenReaders&&) = delete;
+    QuietForScreenReaders& operator=(QuietForScreenReaders&&) = delete;
+    ~QuietForScreenReaders();
+
+private:
+    const QWidget* previous_;
+};
+
+// After a burst of output held back by QuietForScreenReaders: tells a screen
+// reader the text that came at the end of `area` from document position
+// `from` on (its last lines, when it is long), where the caret stands and
+// where the view stands.
+void announceNewText(QPlainTextEdit* area, int from);
+
+} // namespace quandrelle

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What differs between the systems the program runs on, one file each:
+// platform_unix.cpp (Linux and other X11 or Wayland systems) and
+// platform_windows.cpp.
+
+namespace quandrelle::platform {
+
+// Before the application object exists: how memory is taken from the
+// system, and how the window's pictures reach the screen.
+void prepareProcess();
+
+// Whether a window can be shown: a display to connect to, or a platform
+// asked for (QT_QPA_PLATFORM, -platform) that needs none.
+bool canShowWindows(int argc, char* argv[]);
+
+// Lets text printed before the window opens reach the terminal the program
+// was started from, in UTF-8.
+void reachTerminal();
+
+} // namespace quandrelle::platform

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform.hpp"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace quandrelle::platform {
+
+void prepareProcess() {
+#ifdef __GLIBC__
+    // A long listing grows the output's text to tens of megabytes, doubling
+    // its buffer as it goes. Buffers from 4 MiB up come straight from
+    // the system, where growing one moves no byte; taken from the heap, each
+    // doubling would copy the whole text at once and keep the window waiting
+    // for up to a tenth of a second.
+    constexpr int kDirectFromTheSystem = 4 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kDirectFromTheSystem);
+#endif
+}
+
+bool canShowWindows(int argc, char* argv[]) {
+    QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+            asked = argv[i + 1];
+        }
+    }
+    // Qt's own platforms for a display server; any other (offscreen, vnc,
+    // eglfs, …) brings its own display.
+    const bool needsDisplayServer =
+        asked.isEmpty() || asked.startsWith("xcb") || asked.startsWith("wayland");
+    return !needsDisplayServer || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void reachTerminal() {}
+
+} // namespace quandrelle::platform

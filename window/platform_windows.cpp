@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform.hpp"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace quandrelle::platform {
+
+// Windows's heap serves large blocks straight from virtual memory by itself,
+// so the output's growing text needs nothing here.
+void prepareProcess() {}
+
+bool canShowWindows(int /*argc*/, char* /*argv*/[]) {
+    return true;
+}
+
+void reachTerminal() {
+    // A program for the graphical subsystem has no console of its own; the
+    // one it was started from, if any, takes what it prints.
+    if (AttachConsole(ATTACH_PARENT_PROCESS) != 0) {
+        std::FILE* ignored = nullptr;
+        freopen_s(&ignored, "CONOUT$", "w", stdout);
+        freopen_s(&ignored, "CONOUT$", "w", stderr);
+    }
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+} // namespace quandrelle::platform
