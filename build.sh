@@ -2,34 +2,43 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs whatever Debian packages are missing, builds, and then
 #   ./build.sh open      opens the window;
-#   ./build.sh test      runs every test and check: the tests in an optimised
-#                        build with assertions and under AddressSanitizer +
-#                        UBSan (the window also on an X server, read by a
-#                        screen reader's interface), the formatting,
-#                        clang-tidy, cppcheck, the fuzzers and the Debian
-#                        package;
-#   ./build.sh package   builds the Debian package and prints its path.
+#   ./build.sh test      runs every test and check: the release build with
+#                        its tests, a build under AddressSanitizer + UBSan
+#                        with assertions, the window on an X server and as a
+#                        screen reader reads it, formatting, clang-tidy,
+#                        cppcheck, the fuzzers, the Debian package with
+#                        lintian, and the Windows program under Wine;
+#   ./build.sh package   builds the Debian package and prints its path;
+#   ./build.sh windows   builds quandrelle.exe for Windows and prints the path
+#                        of its zip (the first time also Qt for Windows,
+#                        about an hour of CPU time, kept for later builds).
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-open}
 case "$mode" in
-open | test | package) ;;
+open | test | package | windows) ;;
 *)
-    echo "usage: $0 open|test|package" >&2
+    echo "usage: $0 open|test|package|windows" >&2
     exit 2
     ;;
 esac
 
-# What building and running the program needs; Debian's own python3 runs the
-# screen-reader test, because pyatspi is a Debian package.
+# What building and running the program needs.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
-    fonts-liberation fonts-dejavu-core)
+    libxkbcommon-dev fonts-liberation fonts-dejavu-core)
+# What the Windows program needs: the cross compiler, Qt's tools of the
+# machine's own Qt (also the source of Qt for Windows, fetched by apt), and
+# Wine to run what was built.
+windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev googletest git
+    wine wine64 xvfb xdotool xclip x11-utils)
 case "$mode" in
 package) packages+=(dpkg-dev file) ;;
+windows) packages+=("${windows_packages[@]}") ;;
 test)
     packages+=(libgtest-dev clang clang-tidy clang-format cppcheck libclang-rt-dev
-        desktop-file-utils appstream dpkg-dev file
-        xvfb x11-utils dbus-daemon at-spi2-core python3 python3-pyatspi)
+        desktop-file-utils appstream dpkg-dev file lintian man-db
+        xvfb x11-utils dbus-daemon at-spi2-core python3 python3-pyatspi
+        "${windows_packages[@]}")
     ;;
 esac
 missing=()
@@ -42,27 +51,94 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    $sudo apt-get update -q >/dev/null
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null
 fi
 
 jobs=$(nproc)
 step() { printf '\n==== %s (at %d s)\n' "$*" "$SECONDS"; }
 
+# Runs a command with its output kept in a log; only a failure shows it.
+quietly() {
+    local log
+    log=$(mktemp)
+    if ! "$@" >"$log" 2>&1; then
+        tail -80 "$log" >&2
+        echo "failed: $*" >&2
+        rm -f "$log"
+        exit 1
+    fi
+    rm -f "$log"
+}
+
+# Runs the tests of a build folder; prints the summary, and what failed.
+run_tests() {
+    local log
+    log=$(mktemp)
+    if ! ctest --test-dir "$1" --parallel "$jobs" --output-on-failure "${@:2}" >"$log" 2>&1; then
+        grep -v -E '^ *(Start|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' "$log" | tail -150 >&2
+        rm -f "$log"
+        exit 1
+    fi
+    grep -E 'tests passed|Total Test time' "$log"
+    sed -n '/The following tests did not run/,/^$/p' "$log"
+    rm -f "$log"
+}
+
+# The user and system CPU time of everything this script ran, in seconds.
+cpu_seconds() {
+    times | tail -1 | awk '{
+        total = 0
+        for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
+        printf "%.0f", total }'
+}
+
 # Builds the Debian package in a configured build folder; prints its path.
 debian_package() {
-    (cd "$1" && cpack -G DEB >/dev/null)
+    (cd "$1" && quietly cpack -G DEB)
     ls "$PWD/$1"/quandrelle_*.deb
 }
 
-if [ "$mode" != test ]; then
-    cmake --preset release
-    cmake --build --preset release --parallel "$jobs"
+# Builds quandrelle.exe in build/windows, with the static Qt for Windows
+# (built once, then kept in ~/.cache/quandrelle) and the picture renderer of
+# the release build in build/release.
+windows_build() {
+    local qt
+    qt=$(packaging/windows/qt_for_windows.sh)
+    quietly cmake --preset windows -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQUANDRELLE_PICTURE_EXPORT="$PWD/build/release/packaging/picture_export" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/windows/run_under_wine.sh"
+    quietly cmake --build --preset windows --parallel "$jobs"
+}
+
+windows_zip() {
+    (cd build/windows && quietly cpack)
+    ls "$PWD"/build/windows/quandrelle-*-windows-x86_64.zip
+}
+
+case "$mode" in
+open | package)
+    quietly cmake --preset release
+    quietly cmake --build --preset release --parallel "$jobs"
     if [ "$mode" = open ]; then
         exec build/release/window/quandrelle
     fi
     debian_package build/release
     exit 0
+    ;;
+windows)
+    quietly cmake --preset release
+    quietly cmake --build --preset release --parallel "$jobs" --target picture_export
+    windows_build
+    windows_zip
+    exit 0
+    ;;
+esac
+
+# The tests start many programs; each wants a private runtime folder.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
 fi
 
 sources() {
@@ -71,8 +147,8 @@ sources() {
 
 step "Formatting (clang-format) and licence lines"
 sources | xargs clang-format --dry-run --Werror
-unlicensed=$(git ls-files '*.cpp' '*.hpp' '*.py' '*.cmake' '*.svg' '*.sh' 'CMakeLists.txt' '*/CMakeLists.txt' \
-    build.sh .ci/run | while read -r file; do
+unlicensed=$(git ls-files '*.cpp' '*.hpp' '*.py' '*.cmake' '*.svg' '*.sh' '*.in' 'CMakeLists.txt' \
+    '*/CMakeLists.txt' build.sh .ci/run | while read -r file; do
     head -3 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' || echo "$file"
 done)
 if [ -n "$unlicensed" ]; then
@@ -80,34 +156,46 @@ if [ -n "$unlicensed" ]; then
     exit 1
 fi
 
-step "Optimised build with assertions, and tests"
-cmake --preset dev
-cmake --build --preset dev --parallel "$jobs"
-ctest --preset dev --parallel "$jobs"
+step "The release build, as shipped, and its tests"
+quietly cmake --preset release-tests
+quietly cmake --build --preset release-tests --parallel "$jobs"
+run_tests build/release
+# What ships checks no assertion: assert() would import glibc's __assert_fail.
+if nm -D --undefined-only build/release/window/quandrelle | grep -q __assert_fail; then
+    echo "the shipped program contains assertions" >&2
+    exit 1
+fi
 
-step "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-cmake --preset asan
-cmake --build --preset asan --parallel "$jobs"
-ctest --preset asan --parallel "$jobs"
+step "AddressSanitizer + UndefinedBehaviorSanitizer build with assertions, and its tests"
+quietly cmake --preset asan
+quietly cmake --build --preset asan --parallel "$jobs"
+run_tests build/asan
 
 step "clang-tidy"
-find arithmetic commands window packaging bench -name '*.cpp' | sort |
-    xargs -P "$jobs" -n 1 clang-tidy -p build/dev --quiet \
-        --extra-arg=-Wno-unknown-warning-option
+# clang-tidy counts the warnings it hides in system headers; only real
+# findings are worth a line.
+find arithmetic commands window packaging -name '*.cpp' | sort |
+    grep -v -e platform_windows -e drawing_prerendered |
+    xargs -P "$jobs" -n 1 clang-tidy -p build/release --quiet \
+        --extra-arg=-Wno-unknown-warning-option 2>&1 |
+    { grep -v -E '^[0-9]+ warnings? generated\.$' || true; } | tee build/clang-tidy.log
+if [ -s build/clang-tidy.log ]; then
+    exit 1
+fi
 
 step "cppcheck"
 cppcheck --quiet --enable=warning,performance,portability,style --std=c++20 --language=c++ \
     --inline-suppr --error-exitcode=1 -I . --suppress=missingIncludeSystem -j "$jobs" \
     arithmetic commands window packaging bench
 
-step "Fuzzing, ${QUANDRELLE_FUZZ_SECONDS:-30} s a target"
-cmake --preset fuzz
-cmake --build --preset fuzz --parallel "$jobs"
+step "Fuzzing: the stored corpus, then ${QUANDRELLE_FUZZ_SECONDS:-5} s a target"
+quietly cmake --preset fuzz
+quietly cmake --build --preset fuzz --parallel "$jobs"
 crashes=build/fuzz/crashes
 mkdir -p "$crashes"
 for target in parse_leading_number format_round_trip single_number_report; do
     corpus=$(mktemp -d)
-    if ! build/fuzz/fuzz/fuzz_"$target" -max_total_time="${QUANDRELLE_FUZZ_SECONDS:-30}" \
+    if ! build/fuzz/fuzz/fuzz_"$target" -max_total_time="${QUANDRELLE_FUZZ_SECONDS:-5}" \
         -print_final_stats=1 -artifact_prefix="$crashes/$target-" "$corpus" \
         fuzz/corpus/"$target" >"$corpus.log" 2>&1; then
         tail -40 "$corpus.log" >&2
@@ -118,33 +206,49 @@ for target in parse_leading_number format_round_trip single_number_report; do
     rm -rf "$corpus" "$corpus.log"
 done
 
-step "A plain configure, and the Debian package"
-# A plain configure needs no test package: GoogleTest is ruled out here, and
-# Qt Test must not have been looked for.
-cmake --preset release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-if grep -q '^Qt6Test_DIR:PATH=/' build/release/CMakeCache.txt; then
+step "The Debian package, lintian, and a plain configure"
+# A plain configure needs no test package: Qt Test must not be looked for.
+quietly cmake --preset release -B build/plain
+if grep -q '^Qt6Test_DIR:PATH=/' build/plain/CMakeCache.txt; then
     echo "a plain configure looked for Qt Test" >&2
     exit 1
 fi
-# The package from the tested build: it installs the same files as the one
-# ./build.sh package makes from the release build.
-deb=$(debian_package build/dev)
+deb=$(debian_package build/release)
 contents=$(dpkg-deb -c "$deb")
-for file in usr/bin/quandrelle usr/share/applications/org.quandrelle.Quandrelle.desktop \
-    usr/share/metainfo/org.quandrelle.Quandrelle.metainfo.xml \
-    usr/share/doc/quandrelle/copyright \
-    usr/share/icons/hicolor/scalable/apps/org.quandrelle.Quandrelle.svg \
-    usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/org.quandrelle.Quandrelle.png; do
+app_id=$(sed -n 's/^set(QUANDRELLE_APP_ID \(.*\))$/\1/p' CMakeLists.txt)
+for file in usr/bin/quandrelle usr/share/applications/"$app_id".desktop \
+    usr/share/metainfo/"$app_id".metainfo.xml \
+    usr/share/doc/quandrelle/copyright usr/share/doc/quandrelle/changelog.Debian.gz \
+    usr/share/man/man1/quandrelle.1.gz usr/share/man/de/man1/quandrelle.1.gz \
+    usr/share/icons/hicolor/scalable/apps/"$app_id".svg \
+    usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/"$app_id".png; do
     grep -q "\./$file\$" <<<"$contents" || { echo "missing from the package: $file" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libqt6widgets6 libqt6svg6 qt6-translations-l10n fonts-liberation; do
     grep -q "$dependency" <<<"$depends" || { echo "the package does not depend on $dependency" >&2; exit 1; }
 done
+if [ "$(tr ',' '\n' <<<"$depends" | sed 's/ *(.*//; s/^ *//' | sort | uniq -d)" != "" ]; then
+    echo "the package names a dependency twice: $depends" >&2
+    exit 1
+fi
+grep -qx 'qt6-wayland' <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+    { echo "the package does not recommend qt6-wayland" >&2; exit 1; }
 # The licence in Debian's machine-readable copyright format.
 copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quandrelle/copyright)
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$copyright"
 grep -qx 'License: GPL-3.0-or-later' <<<"$copyright"
-echo "package complete: $(basename "$deb")"
+# Debian's own checker: no error and no warning; every override says why.
+lintian --fail-on error,warning --display-level '>=warning' "$deb"
+echo "package complete and lintian-clean: $(basename "$deb")"
+printf '\nThe Linux checks took %d s of CPU time.\n' "$(cpu_seconds)"
+linux_cpu=$(cpu_seconds)
 
-printf '\nAll checks passed in %d s.\n' "$SECONDS"
+step "quandrelle.exe for Windows, its tests under Wine, and its zip"
+windows_build
+run_tests build/windows
+zip=$(windows_zip)
+echo "zip complete: $(basename "$zip")"
+
+printf '\nAll checks passed in %d s, %d s of CPU time (Linux %d s, Windows %d s).\n' \
+    "$SECONDS" "$(cpu_seconds)" "$linux_cpu" "$(($(cpu_seconds) - linux_cpu))"

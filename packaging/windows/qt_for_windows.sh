@@ -34,7 +34,7 @@ configure_options=(
 
 # What goes into the built tree; the layout number changes with what this
 # script adds to the tree beside Qt's own installation.
-layout=1
+layout=2
 key=$(printf '%s\n' "$layout" "$version" "$compiler" "${configure_options[@]}" |
     cat - "$toolchain" | sha256sum | cut -c1-16)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quandrelle
@@ -89,10 +89,18 @@ mkdir -p "$work/build"
     { tail -60 "$log" >&2; exit 1; }
 cmake --build "$work/build" --parallel "$(nproc)" >"$log" 2>&1 || { grep -B5 -A20 'FAILED\|error' "$log" | head -80 >&2; exit 1; }
 cmake --install "$work/build" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
-# The licences of the third-party code inside the static libraries.
+# What a program linked with this Qt must ship beside it: Qt's licences, and
+# the attributions of the third-party code inside the static libraries with
+# the licence files they name.
 mkdir -p "$prefix/attributions"
-(cd "$work/source" && find src -name qt_attribution.json -print0 | xargs -0 cp --parents -t "$prefix/attributions")
-cp "$work/source/LICENSES"/*.txt "$prefix/attributions/" 2>/dev/null || true
+cp "$work/source/LICENSES"/*.txt "$prefix/attributions/"
+(cd "$work/source" && find src -name qt_attribution.json -printf '%h\n' | while read -r folder; do
+    find "$folder" -maxdepth 1 \( -name qt_attribution.json -o -iname '*licen[cs]e*' \
+        -o -iname 'copying*' \) -type f -exec cp --parents -t "$prefix/attributions" {} +
+done)
+# Where this Qt came from, for the notices of a program that ships it.
+printf 'Debian source package qt6-base %s, configured with:\n%s\n' "$version" \
+    "${configure_options[*]}" >"$prefix/attributions/origin.txt"
 (cd "$prefix" && find . -type f ! -name quandrelle-checksums -print0 | sort -z |
     xargs -0 sha256sum >quandrelle-checksums)
 echo "Qt for Windows built in $((SECONDS - start)) s, cached in $prefix" >&2

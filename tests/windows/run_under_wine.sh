@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a Windows program under Wine, in a Wine prefix of the build's own that
+# is made the first time (about 15 s), and returns its exit status. Wine's
+# own messages and its offers to install Mono and Gecko stay out.
+#
+#   run_under_wine.sh <program.exe> [<argument>…]
+set -euo pipefail
+export WINEPREFIX=${QUANDRELLE_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quandrelle/wine}
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            wineboot --init >/dev/null 2>&1
+            wineserver --wait
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+exec wine "$@"

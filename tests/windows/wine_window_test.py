@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""quandrelle.exe under Wine on an X server (Xvfb), driven by X input events
+(xdotool) as a person would drive it, its output read back through the
+clipboard (Ctrl+A, Ctrl+C; Wine hands the clipboard to X) and compared with
+an oracle of this file's own: trial division for the reports, a sieve for
+the primes.
+
+At 100 %: the report for 44 and for a nine-digit number, the default search,
+k1 and k2 stepped, the limit raised to 10^7, the primes listed and aborted
+with STOP, and the exit button (exit status 0). At 150 %: the window at one
+and a half times its size, and Ctrl+Q (exit status 0).
+
+    wine_window_test.py --exe quandrelle.exe --wine run_under_wine.sh
+        --xvfb Xvfb --xdotool xdotool --xclip xclip [--screenshots <folder>]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+TITLE = "Spezielle Quandrelle"
+
+# The designed rectangles (left, top, width, height) in twips, 15 to a pixel
+# at 100 %.
+DESIGN = {
+    "Command1": (120, 120, 2595, 975),
+    "Command6": (3000, 120, 615, 975),
+    "Command3": (3660, 120, 1935, 975),
+    "Command4_0": (6480, 360, 375, 255),
+    "Command4_1": (6480, 600, 375, 255),
+    "txtK1": (6840, 360, 495, 495),
+    "txtK2": (7920, 360, 2235, 495),
+    "Command5_0": (10140, 360, 375, 255),
+    "Command5_1": (10140, 600, 375, 255),
+    "Text1": (120, 1140, 2595, 495),
+    "txtGrenze": (3000, 1140, 2415, 495),
+    "VScroll1": (5400, 1140, 195, 495),
+    "Command2": (5760, 1140, 555, 495),
+    "Command7": (9960, 1140, 555, 495),
+    "txtAusgabe": (120, 1800, 10395, 5535),
+}
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+# The oracle.
+
+def prime_powers(n):
+    powers = []
+    p = 2
+    while p * p <= n:
+        k = 0
+        while n % p == 0:
+            n //= p
+            k += 1
+        if k:
+            powers.append((p, k))
+        p += 1
+    if n > 1:
+        powers.append((n, 1))
+    return powers
+
+
+def signed(x):
+    return f" {x}" if x >= 0 else f"{x}"
+
+
+def power_list(n):
+    return "".join(f" {p} ' {k} , " for p, k in prime_powers(n))
+
+
+def sigma(n):
+    total = 1
+    for p, k in prime_powers(n):
+        total *= (p ** (k + 1) - 1) // (p - 1)
+    return total
+
+
+def report(n):
+    s = sigma(n) - n
+    return (f"\n n ={signed(n)}\n Primzahlpotenzen{power_list(n)}\n S(n)= {signed(s)}\n"
+            f" Differenz S(n)-n:  {signed(s - n)}\n\n")
+
+
+def hit(n):
+    return f"{signed(n)}  Primfaktoren:{power_list(n)}\n"
+
+
+def primes_below(limit):
+    composite = bytearray(limit)
+    found = []
+    for n in range(2, limit):
+        if not composite[n]:
+            found.append(n)
+            composite[n * n::n] = b"\x01" * len(range(n * n, limit, n))
+    return found
+
+
+# The window.
+
+class Session:
+    def __init__(self, given, scale):
+        self.given = given
+        self.scale = scale
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            [given.xvfb, "-displayfd", str(write_end), "-screen", "0", "1600x1200x24",
+             "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            number = display.readline().strip()
+        if not number:
+            fail("Xvfb did not start")
+        self.environment = dict(os.environ, DISPLAY=":" + number)
+        self.wine_registry("add", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                           str(round(96 * scale)), "/f")
+        self.program = subprocess.Popen([given.wine, given.exe], env=self.environment,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window = self.run(given.xdotool, "search", "--sync", "--onlyvisible", "--name",
+                          f"^{TITLE}$", timeout=60).split()
+        if not window:
+            fail("the window did not appear")
+        self.window = window[0]
+        geometry = dict(line.split("=") for line in self.run(
+            given.xdotool, "getwindowgeometry", "--shell", self.window).split())
+        self.origin = (int(geometry["X"]), int(geometry["Y"]))
+        self.size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+
+    def wine_registry(self, *arguments):
+        subprocess.run([self.given.wine, "reg", *arguments[:1],
+                        r"HKCU\Control Panel\Desktop", *arguments[1:]],
+                       env=self.environment, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def run(self, *command, timeout=30):
+        return subprocess.run(command, env=self.environment, capture_output=True, text=True,
+                              check=True, timeout=timeout).stdout
+
+    def point(self, control, x=0.5, y=0.5):
+        left, top, width, height = DESIGN[control]
+        pixels = self.scale / 15
+        return (self.origin[0] + round((left + x * width) * pixels),
+                self.origin[1] + round((top + y * height) * pixels))
+
+    def click(self, control, x=0.5, y=0.5):
+        at = self.point(control, x, y)
+        self.run(self.given.xdotool, "mousemove", str(at[0]), str(at[1]), "click", "1")
+        time.sleep(0.15)
+
+    def keys(self, *keys):
+        self.run(self.given.xdotool, "key", "--clearmodifiers", *keys)
+        time.sleep(0.15)
+
+    def type(self, text):
+        self.run(self.given.xdotool, "type", "--delay", "30", text)
+
+    def copy_of(self, control):
+        """The whole text of a box, as Ctrl+A, Ctrl+C in it give it."""
+        sentinel = f"(nothing copied {time.monotonic()})"
+        subprocess.run([self.given.xclip, "-selection", "clipboard", "-i"], input=sentinel,
+                       text=True, env=self.environment, check=True)
+        self.click(control, 0.5, 0.2)
+        self.keys("ctrl+a", "ctrl+c")
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            copied = subprocess.run([self.given.xclip, "-selection", "clipboard", "-o"],
+                                    env=self.environment, capture_output=True,
+                                    text=True).stdout
+            if copied != sentinel:
+                return copied.replace("\r\n", "\n")
+            time.sleep(0.2)
+        fail(f"nothing came from {control} through the clipboard")
+
+    def expect(self, control, expected, what):
+        deadline = time.monotonic() + 30
+        while True:
+            text = self.copy_of(control)
+            if text == expected:
+                print(f"ok   {what}")
+                return text
+            if time.monotonic() > deadline:
+                fail(f"{what}: {control} holds {text[-400:]!r}, expected {expected[-400:]!r}")
+            time.sleep(0.5)
+
+    def screenshot(self, name):
+        if self.given.screenshots:
+            os.makedirs(self.given.screenshots, exist_ok=True)
+            path = os.path.join(self.given.screenshots, name)
+            subprocess.run(["import", "-window", self.window, path], env=self.environment,
+                           check=True)
+            print(f"     screenshot {path}")
+
+    def ended(self, how):
+        try:
+            status = self.program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            fail(f"{how} did not end the program")
+        if status != 0:
+            fail(f"{how} ended the program with status {status}")
+        print(f"ok   {how} ends the program with status 0")
+
+    def close(self):
+        if self.program.poll() is None:
+            self.program.kill()
+        self.wine_registry("add", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f")
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+def at_100_percent(given):
+    window = Session(given, 1.0)
+    try:
+        if window.size != (717, 541):
+            fail(f"the window's client area is {window.size}, not 717 × 541")
+        window.click("Command1")
+        output = window.expect("txtAusgabe", report(44), "the report for 44")
+        window.click("Text1")
+        window.keys("ctrl+a")
+        window.type("735134400")
+        window.click("Command1")
+        window.expect("txtAusgabe", output + report(735134400), "the report for 735134400")
+        window.screenshot("reports-100.png")
+
+        window.click("Command2")
+        window.click("Command3")
+        window.expect("txtAusgabe",
+                      "\nSuche gestartet\n" + "".join(hit(2 ** k) for k in range(1, 7)) +
+                      "\nSuche beendet\n", "the default search: the powers of two to 100")
+
+        window.click("Command4_1")
+        window.click("Command5_0")
+        window.click("Command5_0")
+        window.expect("txtK1", " 0", "k1 stepped down to 0")
+        window.expect("txtK2", " 1", "k2 stepped up to 1")
+        for _ in range(6):
+            window.click("VScroll1", 0.5, 0.1)
+        window.expect("txtGrenze", "10000000", "the limit raised to 10^7")
+
+        window.click("Command2")
+        window.click("Command3")
+        window.click("Command6")
+        deadline = time.monotonic() + 60
+        while True:
+            text = window.copy_of("txtAusgabe")
+            marker = "\nSuche abgebrochen bei "
+            if marker in text or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
+        if marker not in text:
+            fail(f"STOP did not abort the listing: {text[-300:]!r}")
+        at = int(text[text.rindex(marker) + len(marker):])
+        expected = ("\nSuche gestartet\n" + "".join(hit(p) for p in primes_below(at)) +
+                    marker + f"{at}\n")
+        if text != expected:
+            differs = next(i for i, (a, b) in enumerate(zip(text + "\0", expected + "\0")) if a != b)
+            fail(f"the aborted listing of the primes is not the primes below {at}: at "
+                 f"{differs} it reads {text[max(0, differs - 80):differs + 80]!r}, expected "
+                 f"{expected[max(0, differs - 80):differs + 80]!r}")
+        print(f"ok   the primes to 10^7, aborted by STOP at {at}: every prime below it listed")
+        window.screenshot("aborted-100.png")
+
+        window.click("Command7")
+        window.ended("the exit button")
+    finally:
+        window.close()
+
+
+def at_150_percent(given):
+    window = Session(given, 1.5)
+    try:
+        expected = (round(717 * 1.5), round(541 * 1.5))
+        if any(abs(a - b) > 2 for a, b in zip(window.size, expected)):
+            fail(f"at 150 % the window's client area is {window.size}, not about {expected}")
+        print(f"ok   at 150 % the window is {window.size[0]} × {window.size[1]}")
+        window.click("Command1")
+        window.expect("txtAusgabe", report(44), "the report for 44 at 150 %")
+        window.screenshot("report-150.png")
+        window.keys("ctrl+q")
+        window.ended("Ctrl+Q")
+    finally:
+        window.close()
+
+
+def main():
+    arguments = argparse.ArgumentParser()
+    for option in ("--exe", "--wine", "--xvfb", "--xdotool", "--xclip"):
+        arguments.add_argument(option, required=True)
+    arguments.add_argument("--screenshots")
+    given = arguments.parse_args()
+    if given.screenshots and not shutil.which("import"):
+        fail("screenshots need ImageMagick's import")
+    at_100_percent(given)
+    at_150_percent(given)
+    print("PASS")
+
+
+main()
