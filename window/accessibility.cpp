@@ -14,9 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextCursor>
 
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -100,9 +98,6 @@ void filterEvents(QAccessibleEvent* event) {
     passOn(event);
 }
 
-// A screen reader hears the new text of a long burst by its last lines.
-constexpr int kAnnouncedCharacters = 4096;
-
 } // namespace
 
 void prepareAccessibility() {
@@ -118,27 +113,12 @@ QuietForScreenReaders::~QuietForScreenReaders() {
     quiet = previous_;
 }
 
-void announceNewText(QPlainTextEdit* area, int from) {
+void announceNewText(QPlainTextEdit* area, int position, const QString& text) {
     if (!QAccessible::isActive()) {
         return;
     }
-    QTextCursor added(area->document());
-    added.movePosition(QTextCursor::End);
-    const int end = added.position();
-    if (end > from) {
-        // The last lines, whole, when the text is long.
-        int start = std::max(from, end - kAnnouncedCharacters);
-        if (start > from) {
-            added.setPosition(start);
-            added.movePosition(QTextCursor::StartOfLine);
-            start = std::max(added.position(), start);
-        }
-        added.setPosition(start);
-        added.setPosition(end, QTextCursor::KeepAnchor);
-        QString text = added.selectedText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        QAccessibleTextInsertEvent inserted(area, start, text);
+    if (!text.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(area, position, text);
         QAccessible::updateAccessibility(&inserted);
     }
     QAccessibleTextCursorEvent caret(area, area->textCursor().position());

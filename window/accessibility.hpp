@@ -38,9 +38,9 @@ private:
 };
 
 // After a burst of output held back by QuietForScreenReaders: tells a screen
-// reader the text that came at the end of `area` from document position
-// `from` on (its last lines, when it is long), where the caret stands and
-// where the view stands.
-void announceNewText(QPlainTextEdit* area, int from);
+// reader of the text that came at document position `position` (all of it,
+// or the last lines of a long burst), where the caret stands and where the
+// view stands. Does nothing while no screen reader listens.
+void announceNewText(QPlainTextEdit* area, int position, const QString& text);
 
 } // namespace quandrelle

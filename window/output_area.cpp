@@ -4,9 +4,11 @@
 #include "accessibility.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -32,6 +34,9 @@ constexpr int kLinesPerBlock = 32;
 // A slice of this much text goes into the document in a few milliseconds; the
 // window answers the user between slices.
 constexpr std::size_t kSliceBytes = std::size_t{128} * 1024;
+
+// A screen reader hears at most this much of a burst of output.
+constexpr int kAnnouncedCharacters = 4096;
 
 // Writes the document form of program text: CR LF and LF become line breaks,
 // every kLinesPerBlock-th and the last one ending its block. `out` may be
@@ -70,9 +75,56 @@ void toDocumentText(std::string_view text, QString& out) {
     }
 }
 
+// A paragraph of the document is laid out whole whenever a line of it is
+// shown, which for a megabyte takes a second, and longer still where a line
+// must break inside a word. So a long line pasted by the user is kept in
+// paragraphs of at most kLongestParagraph characters, each but the last
+// ending in kContinued, which marks that the line goes on in the next
+// paragraph: invisible, and no line break in the text the commands read or
+// the user copies.
+constexpr qsizetype kLongestParagraph = 4096;
+constexpr QChar kContinued(0x2063); // INVISIBLE SEPARATOR
+
+// The text with every line longer than kLongestParagraph cut into pieces, at
+// a blank in the second half of a piece where there is one.
+QString withContinuedParagraphs(const QString& text) {
+    QString out;
+    qsizetype copied = 0;    // the text before this is in `out`
+    qsizetype lineStart = 0; // where the paragraph being written begins
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+            c == QChar::LineSeparator) {
+            lineStart = i + 1;
+            continue;
+        }
+        if (i - lineStart < kLongestParagraph) {
+            continue;
+        }
+        constexpr qsizetype kHalf = kLongestParagraph / 2;
+        const qsizetype blank = QStringView(text).mid(i - kHalf, kHalf).lastIndexOf(u' ');
+        qsizetype at = blank >= 0 ? i - kHalf + blank + 1 : i;
+        if (text[at - 1].isHighSurrogate()) {
+            --at;
+        }
+        out += QStringView(text).mid(copied, at - copied);
+        out += kContinued;
+        out += QChar::ParagraphSeparator;
+        copied = at;
+        lineStart = at;
+    }
+    if (copied == 0) {
+        return text;
+    }
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 // The document's characters as they stand, its paragraph and line separators
 // written as `lineBreak`: CR LF for the commands, the platform's LF for a copy.
 QString withLineBreaks(QString text, const QString& lineBreak) {
+    text.replace(QString(kContinued) + QChar::ParagraphSeparator, QString());
+    text.remove(kContinued);
     text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
     text.replace(QChar::LineSeparator, lineBreak);
     return text;
@@ -103,12 +155,12 @@ void catchUpWithLayout(QPlainTextEdit& edit) {
 
 OutputArea::OutputArea(QWidget* parent, Clock clock)
     : QPlainTextEdit(parent), clock_(std::move(clock)) {
+    // Lines wrap at the area's width, at a word boundary where there is one
+    // and anywhere else. Qt's search for a break in a word longer than a line
+    // takes time that grows with the square of the paragraph; the area keeps
+    // paragraphs short (withContinuedParagraphs).
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Lines wrap at word boundaries only. Qt's default also breaks words
-    // longer than a line, and its search for the break makes a pasted
-    // megabyte without a blank freeze the window for minutes; the program
-    // itself never writes a word longer than a line.
-    setWordWrapMode(QTextOption::WordWrap);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
@@ -154,9 +206,30 @@ void OutputArea::showFrame() {
         // One more frame tells whether the output goes on.
         frame_.start(kFrameInterval);
     } else if (burstFrom_) {
-        announceNewText(this, *burstFrom_);
+        announceBurst(*burstFrom_);
         burstFrom_.reset();
     }
+}
+
+void OutputArea::announceBurst(int from) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // A screen reader hears a long burst by its last lines, whole.
+    QTextCursor added(document());
+    added.movePosition(QTextCursor::End);
+    const int end = added.position();
+    int position = std::max(from, end - kAnnouncedCharacters);
+    added.setPosition(position);
+    added.setPosition(end, QTextCursor::KeepAnchor);
+    QString text = added.selectedText();
+    if (position > from) {
+        const auto lineEnd =
+            text.indexOf(QRegularExpression(QStringLiteral("[\\x{2028}\\x{2029}]")));
+        text.remove(0, lineEnd + 1);
+        position += static_cast<int>(lineEnd + 1);
+    }
+    announceNewText(this, position, withLineBreaks(text, QStringLiteral("\n")));
 }
 
 void OutputArea::showPending() {
@@ -180,7 +253,10 @@ void OutputArea::inputMethodEvent(QInputMethodEvent* event) {
 
 void OutputArea::insertFromMimeData(const QMimeData* source) {
     showPending();
-    QPlainTextEdit::insertFromMimeData(source);
+    if (source == nullptr || !source->hasText()) {
+        return; // plain text only, as the area offers it
+    }
+    insertPlainText(withContinuedParagraphs(source->text()));
 }
 
 void OutputArea::insertSlice() {

@@ -63,6 +63,7 @@ private:
     void insertSlice();
     void showPending();
     void showFrame();
+    void announceBurst(int from);
     void updateView();
 
     Clock clock_;

@@ -117,13 +117,43 @@ private Q_SLOTS:
         QCOMPARE(area->textCursor().selectedText(), QString(" 2  Primfaktoren: 2 ' 1 , "));
     }
 
-    // A megabyte without a blank, pasted into the output area, once took Qt's
-    // line breaking minutes; ctest's time limit for this test catches a relapse.
-    void pastingAMegabyteWithoutBlanksIntoTheOutput() {
-        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('9')));
-        ui().txtAusgabe->setFocus();
-        QTest::keyClick(ui().txtAusgabe, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(output().size(), std::size_t{1} << 20);
+    // Long pasted lines wrap at the area's width, inside a word where they
+    // have no blank, and read back and copy exactly as pasted. (A megabyte
+    // without a blank once froze the window; ctest's time limit for this test
+    // catches a relapse, the benchmark measures how long the window waits.)
+    void longPastedLinesWrapAndReadBackExactly_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a megabyte of digits") << QString(1 << 20, QLatin1Char('9'));
+        QString words;
+        QString emoji;
+        for (int i = 0; i < 3000; ++i) {
+            words += QStringLiteral("Teiler%1 ").arg(i);
+            emoji += QStringLiteral("σ(n)=😀") + QString::number(i);
+        }
+        QTest::newRow("words") << words.repeated(8);
+        QTest::newRow("surrogate pairs and no blank") << emoji;
+        QTest::newRow("lines of several lengths") << QString(5000, QLatin1Char('x')) + "\n" +
+                                                         QString(4096, QLatin1Char('y')) + "\n\n" +
+                                                         QString(4097, QLatin1Char('z'));
+    }
+    void longPastedLinesWrapAndReadBackExactly() {
+        QFETCH(QString, line);
+        QApplication::clipboard()->setText(line);
+        QPlainTextEdit* area = ui().txtAusgabe;
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(output()), QString(line).replace("\n", "\r\n"));
+        area->selectAll();
+        area->copy();
+        QCOMPARE(QApplication::clipboard()->text(), line);
+        // The end of the paste is in view, in lines no wider than the area.
+        QVERIFY(outputShown());
+        const QTextBlock last = area->document()->lastBlock();
+        QVERIFY(last.layout()->lineCount() > 0);
+        for (int i = 0; i < last.layout()->lineCount(); ++i) {
+            QVERIFY(last.layout()->lineAt(i).naturalTextWidth() <= area->viewport()->width());
+        }
+        QVERIFY(last.layout()->lineCount() >= last.length() / 200);
         QTest::mouseClick(ui().Command1, Qt::LeftButton);
         QVERIFY(output().ends_with(kReportFor44));
     }
