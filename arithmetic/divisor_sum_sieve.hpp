@@ -6,7 +6,7 @@
 // instead sieves a block of numbers with the primes up to √limit. Each number
 // keeps the cofactor not yet divided out; walking the multiples of each prime
 // divides its power out of them and multiplies 1 + p + … + p^k into their σ.
-// Whatever cofactor remains above 1 is a single prime larger than √n. A
+// Whatever cofactor remains above 1 is a single prime larger than √limit. A
 // block of 2^14 numbers keeps the working array (256 KiB) in the L2 cache.
 
 #include <cassert>
@@ -38,8 +38,10 @@ public:
         return entries_[n - blockStart_].sigma;
     }
 
-    // The prime factor of n above √n, or 1 when n has none, for a number of
-    // the block sieved last.
+    // What is left of n, a number of the block sieved last, once the sieve's
+    // primes (those up to √limit) are divided out: 1, or the one prime factor
+    // of n above √limit. A prime factor between √n and √limit is divided out
+    // like any other (for limit 100, largePrime(6) is 1, not 3).
     [[nodiscard]] std::uint32_t largePrime(std::uint32_t n) const {
         assert(n >= blockStart_ && n < blockEnd_);
         return entries_[n - blockStart_].cofactor;

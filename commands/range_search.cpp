@@ -85,7 +85,7 @@ void Commands::search() {
         }
         sieve.sieveBlock(start);
         const std::size_t count = condition->findHits(
-            start, sieve.blockEnd(), [&](std::uint32_t n) { return sieve.sigma(n); }, hits.data());
+            start, sieve.blockEnd(), [&](std::uint32_t n) { return sieve.sigma(n); }, hits);
         for (std::size_t i = 0; i < count; ++i) {
             writeHitLine(line, sieve, hits[i]);
             window_.AppendOutput(line);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "arithmetic/search_condition.hpp"
 
+#include "tests/support/assertions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ std::vector<std::uint32_t> foundHits(const SearchCondition& condition, std::uint
     std::vector<std::uint32_t> hits(sigmas.size());
     const auto end = first + static_cast<std::uint32_t>(sigmas.size());
     hits.resize(condition.findHits(
-        first, end, [&](std::uint32_t n) { return sigmas[n - first]; }, hits.data()));
+        first, end, [&](std::uint32_t n) { return sigmas[n - first]; }, hits));
     return hits;
 }
 
@@ -74,6 +76,12 @@ TEST(SearchCondition, IntegerFormOnlyWhereDoublesAreExact) {
         EXPECT_EQ(SearchCondition(c.k1, c.k2, c.limit).exact(), c.exact)
             << "k1 " << c.k1 << " k2 " << c.k2;
     }
+}
+
+// A limit below 1 would let a k1 too large for an integer pass as exact.
+TEST(SearchConditionDeathTest, LimitBelowOneIsRefused) {
+    QUANDRELLE_NEEDS_ASSERTIONS();
+    EXPECT_DEATH(SearchCondition(1e300, 0, 0), "limit >= 1");
 }
 
 // The integer form gives what the definition gives, for every whole σ a

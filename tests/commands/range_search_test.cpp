@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scripted_window.hpp"
 
-#include "arithmetic/divisor_sum.hpp"
 #include "arithmetic/number_text.hpp"
 #include "commands/commands.hpp"
 #include "commands/controls.hpp"
@@ -66,46 +65,44 @@ TEST(RangeSearch, InitialValuesFindThePowersOfTwo) {
                                "\r\nSuche beendet\r\n");
 }
 
-TEST(RangeSearch, PumpsBeforeEveryBlockOfNumbers) {
-    ScriptedWindow window;
-    window.scrollTo(6);
-    window.click(Control::Command3);
-    const std::int64_t numbers = 1'000'000 - 1;
-    EXPECT_EQ(window.pumps(),
-              (numbers + Commands::kNumbersPerPump - 1) / Commands::kNumbersPerPump);
-}
-
 struct Condition {
+    const char* what;
     const char* k1;
     const char* k2;
     int limitExponent;
-    std::initializer_list<std::int64_t> expected;
+    std::vector<std::int64_t> expected;
 };
 
-TEST(RangeSearch, KnownSequences) {
-    const Condition conditions[] = {
-        {"1", "0", 4, {6, 28, 496, 8128}}, // perfect numbers
-        {" 2", "0", 3, {120, 672}},        // triperfect numbers
-        {" 2", "0", 6, {120, 672, 523776}},
-        {" 3", "0", 5, {30240, 32760}},          // 4-perfect numbers
-        {"1", "-1,5", 2, {2, 4, 8, 16, 32, 64}}, // the comma ends k2 at -1
-        {"1", "0.5", 4, {}},                     // a fraction never matches
-        {" 0", " 1", 1, {2, 3, 5, 7}},           // primes
-        {" 0", " 0", 4, {}},
-        {"1", " 1", 5, {}}, // no quasiperfect number is known
-        {"1", " 12", 2, {24, 30, 42, 54, 66, 78}},
-    };
-    for (const auto& c : conditions) {
-        ScriptedWindow window;
-        window.type(Control::txtK1, c.k1);
-        window.type(Control::txtK2, c.k2);
-        window.scrollTo(7);
-        window.scrollTo(c.limitExponent);
-        window.click(Control::Command3);
-        EXPECT_EQ(window.output(), kStarted + hits(c.expected) + kFinished)
-            << "k1 " << c.k1 << " k2 " << c.k2;
+class KnownSequences : public ::testing::TestWithParam<Condition> {};
+
+TEST_P(KnownSequences, AreListed) {
+    const Condition& c = GetParam();
+    ScriptedWindow window;
+    window.type(Control::txtK1, c.k1);
+    window.type(Control::txtK2, c.k2);
+    window.scrollTo(7);
+    window.scrollTo(c.limitExponent);
+    window.click(Control::Command3);
+    std::string lines;
+    for (const auto n : c.expected) {
+        lines += hitLine(n);
     }
+    EXPECT_EQ(window.output(), kStarted + lines + kFinished);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RangeSearch, KnownSequences,
+    ::testing::Values(Condition{"PerfectNumbers", "1", "0", 4, {6, 28, 496, 8128}},
+                      Condition{"TriperfectToAThousand", " 2", "0", 3, {120, 672}},
+                      Condition{"TriperfectToAMillion", " 2", "0", 6, {120, 672, 523776}},
+                      Condition{"FourPerfect", " 3", "0", 5, {30240, 32760}},
+                      Condition{"CommaEndsK2", "1", "-1,5", 2, {2, 4, 8, 16, 32, 64}},
+                      Condition{"FractionNeverMatches", "1", "0.5", 4, {}},
+                      Condition{"Primes", " 0", " 1", 1, {2, 3, 5, 7}},
+                      Condition{"NoNumberHasNoDivisor", " 0", " 0", 4, {}},
+                      Condition{"NoQuasiperfectNumber", "1", " 1", 5, {}},
+                      Condition{"SumTwelveAboveN", "1", " 12", 2, {24, 30, 42, 54, 66, 78}}),
+    [](const ::testing::TestParamInfo<Condition>& row) { return std::string(row.param.what); });
 
 TEST(RangeSearch, CountsThePrimesBelowOneHundredThousand) {
     ScriptedWindow window;
@@ -117,42 +114,55 @@ TEST(RangeSearch, CountsThePrimesBelowOneHundredThousand) {
     EXPECT_NE(window.output().find(hitLine(99991) + kFinished), std::string::npos);
 }
 
-// The search as written plainly: σ by trial division for every number, the
-// coefficients read anew for every number, every hit appended at once.
-std::string plainSearch(const std::vector<std::int64_t>& sigma, double k1, double k2) {
+// The search as written plainly: σ by summing divisors, the coefficients
+// read anew for every number, every hit appended at once.
+std::string plainSearch(double k1, double k2) {
+    static const auto sigma = divisorSums(1'000'000);
     std::string out = kStarted;
     for (std::size_t n = 2; n < sigma.size(); ++n) {
         const auto x = static_cast<std::int64_t>(n);
-        if (static_cast<double>(sigma[n] - x) == k1 * static_cast<double>(x) + k2) {
+        const auto properSum = static_cast<std::int64_t>(sigma[n]) - x;
+        if (static_cast<double>(properSum) == k1 * static_cast<double>(x) + k2) {
             out += hitLine(x);
         }
     }
     return out + kFinished;
 }
 
-TEST(RangeSearch, SameHitsAsThePlainSearchUpToAMillion) {
-    std::vector<std::int64_t> sigma(1'000'001);
-    Factorization fields;
-    for (std::int32_t n = 1; n <= 1'000'000; ++n) {
-        std::int32_t scratch = n;
-        fields.FactorizeAndSum(scratch);
-        sigma[static_cast<std::size_t>(n)] = fields.DivisorSum;
-    }
-    const std::pair<const char*, const char*> conditions[] = {
-        {"1", "-1"},      {"1", "0"},    {" 0", " 1"},  {" 2", " 0"}, {"1", " 1"},
-        {" 0", " 1e300"}, {"1", "0.25"}, {" 3", "-12"}, {" 0", " 7"}, {"1", " 36"},
-    };
-    for (const auto& [k1, k2] : conditions) {
-        ScriptedWindow window;
-        window.type(Control::txtK1, k1);
-        window.type(Control::txtK2, k2);
-        window.scrollTo(6);
-        window.click(Control::Command3);
-        EXPECT_EQ(window.output(),
-                  plainSearch(sigma, ParseLeadingNumber(k1), ParseLeadingNumber(k2)))
-            << "k1 " << k1 << " k2 " << k2;
-    }
+class SameHitsAsThePlainSearch
+    : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(SameHitsAsThePlainSearch, UpToAMillion) {
+    const auto& [k1, k2] = GetParam();
+    ScriptedWindow window;
+    window.type(Control::txtK1, k1);
+    window.type(Control::txtK2, k2);
+    window.scrollTo(6);
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), plainSearch(ParseLeadingNumber(k1), ParseLeadingNumber(k2)));
 }
+
+INSTANTIATE_TEST_SUITE_P(RangeSearch, SameHitsAsThePlainSearch,
+                         ::testing::Values(std::pair{"1", "-1"}, std::pair{"1", "0"},
+                                           std::pair{" 0", " 1"}, std::pair{" 2", " 0"},
+                                           std::pair{"1", " 1"}, std::pair{" 0", " 1e300"},
+                                           std::pair{"1", "0.25"}, std::pair{" 3", "-12"},
+                                           std::pair{" 0", " 7"}, std::pair{"1", " 36"}),
+                         [](const auto& row) {
+                             // k1 and k2 as typed: "-" written m, "." written p, blanks left out.
+                             std::string name;
+                             for (const char c : std::string("k1_") + row.param.first + "_k2_" +
+                                                     row.param.second) {
+                                 if (c == '-') {
+                                     name += 'm';
+                                 } else if (c == '.') {
+                                     name += 'p';
+                                 } else if (c != ' ') {
+                                     name += c;
+                                 }
+                             }
+                             return name;
+                         });
 
 TEST(RangeSearch, AbortWhileIdleStopsTheNextSearchAtTwo) {
     ScriptedWindow window;
@@ -176,31 +186,42 @@ struct ClickDuringASearch {
     std::string (*output)(std::int64_t at);
 };
 
-TEST(RangeSearch, ClicksDuringASearch) {
-    const ClickDuringASearch cases[] = {
-        {"STOP ends it, naming the next untested number", 3, Control::Command6,
-         [](std::int64_t at) { return kStarted + powersOfTwo(2, at - 1) + abortedLine(at); }},
-        {"x clears, and the later lines start a new text", 3, Control::Command2,
-         [](std::int64_t at) { return powersOfTwo(at, 100'000) + kFinished; }},
-        {"a report comes between two hits and disturbs nothing", 2, Control::Command1,
-         [](std::int64_t at) {
-             return kStarted + powersOfTwo(2, at - 1) + std::string(kReportFor44) +
-                    powersOfTwo(at, 100'000) + kFinished;
-         }},
-    };
-    for (const auto& c : cases) {
-        ScriptedWindow window;
-        window.scrollTo(5);
-        window.during(c.pump, [&] { window.click(c.control); });
-        window.click(Control::Command3);
-        EXPECT_EQ(window.output(), c.output(numberAtPump(c.pump))) << c.what;
-        EXPECT_EQ(window.Tag(Control::Command6), "1") << c.what;
-        window.click(Control::Command2);
-        window.scrollTo(1);
-        window.click(Control::Command3);
-        EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kFinished) << c.what;
-    }
+class ClicksDuringASearch : public ::testing::TestWithParam<ClickDuringASearch> {};
+
+TEST_P(ClicksDuringASearch, AreHandledAtTheNextPump) {
+    const ClickDuringASearch& c = GetParam();
+    ScriptedWindow window;
+    window.scrollTo(5);
+    window.during(c.pump, [&] { window.click(c.control); });
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), c.output(numberAtPump(c.pump)));
+    EXPECT_EQ(window.Tag(Control::Command6), "1");
+    window.click(Control::Command2);
+    window.scrollTo(1);
+    window.click(Control::Command3);
+    EXPECT_EQ(window.output(), kStarted + hits({2, 4, 8}) + kFinished);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RangeSearch, ClicksDuringASearch,
+    ::testing::Values(
+        // STOP ends it, naming the next untested number.
+        ClickDuringASearch{
+            "Stop", 3, Control::Command6,
+            [](std::int64_t at) { return kStarted + powersOfTwo(2, at - 1) + abortedLine(at); }},
+        // x clears, and the later lines start a new text.
+        ClickDuringASearch{"Clear", 3, Control::Command2,
+                           [](std::int64_t at) { return powersOfTwo(at, 100'000) + kFinished; }},
+        // A report comes between two hits and disturbs nothing.
+        ClickDuringASearch{"Report", 2, Control::Command1,
+                           [](std::int64_t at) {
+                               return kStarted + powersOfTwo(2, at - 1) +
+                                      std::string(kReportFor44) + powersOfTwo(at, 100'000) +
+                                      kFinished;
+                           }}),
+    [](const ::testing::TestParamInfo<ClickDuringASearch>& row) {
+        return std::string(row.param.what);
+    });
 
 // A change handled by a pump applies from the number about to be tested on,
 // that number included: here it is a hit of the new condition only.

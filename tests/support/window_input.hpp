@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace quandrelle::testing {
 
@@ -37,6 +38,8 @@ inline void raiseLimitToTheTop(QScrollBar* bar) {
 // right after it was appended.
 class ObservedForm : public Form1 {
 public:
+    explicit ObservedForm(Clock clock = systemClock()) : Form1(std::move(clock)) {}
+
     std::function<void(std::string_view)> onAppend;
 
     void AppendOutput(std::string_view text) override {
@@ -46,6 +49,13 @@ public:
         }
     }
 };
+
+// A clock that moves on by the pump's interval each time it is read: the
+// window then looks for events at every pump, so that a run with the same
+// input takes the same path every time, whatever else the machine does.
+inline Clock steppingClock() {
+    return [now = TimePoint{}]() mutable { return now += kPumpInterval; };
+}
 
 // Sets the window up for listing the primes (k1 = 0, k2 = 1) up to
 // 10^limitExponent, with the buttons a person would click.

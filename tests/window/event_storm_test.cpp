@@ -55,7 +55,8 @@ constexpr unsigned kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr int kActionsPerStorm = 1250; // 10,000 actions for the fixed seeds
 
 // The window with a record of every piece the program appends, and the
-// coefficients that applied when it did.
+// coefficients that applied when it did. Its clock steps, so that a seed's
+// storm replays exactly.
 class RecordingForm : public quandrelle::testing::ObservedForm {
 public:
     struct Piece {
@@ -65,7 +66,7 @@ public:
     };
     std::vector<Piece> appended;
 
-    RecordingForm() {
+    RecordingForm() : ObservedForm(steppingClock()) {
         const auto readCoefficients = [this] {
             k1_ = ParseLeadingNumber(controls().txtK1->text().toStdString());
             k2_ = ParseLeadingNumber(controls().txtK2->text().toStdString());

@@ -32,6 +32,7 @@
 #include <vector>
 
 using quandrelle::Control;
+using quandrelle::OutputArea;
 using namespace quandrelle::testing;
 
 class OutputAreaTest : public WindowTestCase {
@@ -196,6 +197,37 @@ private Q_SLOTS:
         // The view followed the end of the text.
         QScrollBar* bar = ui().txtAusgabe->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // Output goes into the document with the layout's announcements held
+    // back, and the view is told once a frame what they would have said. The
+    // view must then stand exactly where a view that heard every insertion
+    // stands: a Qt that follows its layout some other way fails here.
+    void viewCatchesUpLikeOneThatFollowedEveryInsertion() {
+        OutputArea* area = ui().txtAusgabe;
+        for (int i = 0; i < 3000; ++i) {
+            area->append("Zeile " + std::to_string(i) + (i % 7 == 0 ? std::string(150, 'w') : "") +
+                         "\r\n");
+        }
+        QVERIFY(outputShown());
+        QPlainTextEdit plain(&window());
+        plain.setGeometry(area->geometry());
+        plain.setFont(area->font());
+        plain.setWordWrapMode(area->wordWrapMode());
+        plain.setVerticalScrollBarPolicy(area->verticalScrollBarPolicy());
+        plain.setHorizontalScrollBarPolicy(area->horizontalScrollBarPolicy());
+        plain.show();
+        QTextCursor end(plain.document());
+        end.insertText(area->document()->toRawText());
+        plain.verticalScrollBar()->setValue(plain.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(plain.document()->blockCount(), area->document()->blockCount());
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(area->verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+        QCOMPARE(area->verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+        const QPoint topLeft(4, 4);
+        QCOMPARE(area->cursorForPosition(topLeft).position(),
+                 plain.cursorForPosition(topLeft).position());
     }
 
     // New output follows the end, unless the user has scrolled up to read.
