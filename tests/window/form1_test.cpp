@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -114,6 +115,33 @@ private Q_SLOTS:
             QVERIFY2(!button->isDefault() && !button->autoDefault(),
                      qPrintable(button->objectName()));
         }
+    }
+
+    // A held key repeats its press; Enter on a focused button clicks once
+    // for each press, as the space bar does, however long it is held.
+    void heldEnterClicksOnce() {
+        ui().Command5[0]->setFocus();
+        const auto press = [this](bool repeated) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                          repeated);
+            QApplication::sendEvent(ui().Command5[0], &key);
+        };
+        press(false);
+        for (int i = 0; i < 15; ++i) {
+            press(true);
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(ui().Command5[0], &release);
+        QCOMPARE(ui().txtK2->text(), QString(" 0"));
+        QTest::keyClick(ui().Command5[0], Qt::Key_Return);
+        QCOMPARE(ui().txtK2->text(), QString(" 1"));
+    }
+
+    // Ctrl+Q ends the program as the exit button does, wherever the focus is.
+    void controlQEndsTheProgram() {
+        ui().txtK2->setFocus();
+        QTest::keyClick(ui().txtK2, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(window().ending());
     }
 
     void buttonsRunTheirCommands() {
@@ -244,6 +272,28 @@ private Q_SLOTS:
             const auto help = quandrelle::helpText(control, window().Text(Control::txtGrenze));
             QCOMPARE(ui().txtHilfe->text(), help ? QString::fromStdString(*help) : before);
         }
+    }
+
+    // Tab brings each control's help into the help line, as the mouse does;
+    // a control without help leaves the line as it was. At start the line is
+    // empty although the first button has the focus.
+    void tabShowsEachControlsHelp() {
+        QCOMPARE(ui().txtHilfe->text(), QString());
+        QString shown;
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            const Control* control = window().controlOf(focused);
+            QVERIFY2(control != nullptr, qPrintable(focused->objectName()));
+            if (const auto help =
+                    quandrelle::helpText(*control, window().Text(Control::txtGrenze))) {
+                shown = QString::fromStdString(*help);
+            }
+            QCOMPARE(ui().txtHilfe->text(), shown);
+        }
+        QCOMPARE(shown, QString("Einzelne Zahl untersuchen")); // round to the first button
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(ui().txtHilfe->text(), QString("Programm beenden"));
     }
 
     void tabOrderFollowsTheDesign() {

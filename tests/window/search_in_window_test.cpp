@@ -92,11 +92,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::newRow("exit button") << "exit";
         QTest::newRow("close box") << "close";
+        QTest::newRow("Ctrl+Q") << "ctrl+q";
     }
 
     // The program, as main() runs it, ends with status 0 in the middle of a
-    // search for the primes to 10^7 when the exit button is clicked or the
-    // window closed as the first hit line appears.
+    // search for the primes to 10^7 when the exit button is clicked, Ctrl+Q
+    // pressed or the window closed as the first hit line appears.
     void exitAndCloseEndASearchAtOnce() {
         QFETCH(QString, how);
         QProcess child;
@@ -129,6 +130,8 @@ static int endDuringSearch(int argc, char* argv[], const QString& how) {
             [&] {
                 if (how == "exit") {
                     QTest::mouseClick(ui.Command7, Qt::LeftButton);
+                } else if (how == "ctrl+q") {
+                    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
                 } else {
                     window.close();
                 }

@@ -22,6 +22,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from x_session import XSession, fail  # noqa: E402
+
 TITLE = "Spezielle Quandrelle"
 
 # The designed rectangles (left, top, width, height) in twips, 15 to a pixel
@@ -43,11 +46,6 @@ DESIGN = {
     "Command7": (9960, 1140, 555, 495),
     "txtAusgabe": (120, 1800, 10395, 5535),
 }
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
 
 
 # The oracle.
@@ -105,78 +103,36 @@ def primes_below(limit):
 
 # The window.
 
-class Session:
+class WineWindow(XSession):
+    """quandrelle.exe under Wine at a scale of the Windows desktop, on an X
+    server of its own."""
+
     def __init__(self, given, scale):
+        super().__init__(given.xvfb, given.xdotool, given.xclip)
         self.given = given
         self.scale = scale
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            [given.xvfb, "-displayfd", str(write_end), "-screen", "0", "1600x1200x24",
-             "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            number = display.readline().strip()
-        if not number:
-            fail("Xvfb did not start")
-        self.environment = dict(os.environ, DISPLAY=":" + number)
-        self.wine_registry("add", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                           str(round(96 * scale)), "/f")
+        self.wine_registry(round(96 * scale))
         self.program = subprocess.Popen([given.wine, given.exe], env=self.environment,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        window = self.run(given.xdotool, "search", "--sync", "--onlyvisible", "--name",
-                          f"^{TITLE}$", timeout=60).split()
-        if not window:
-            fail("the window did not appear")
-        self.window = window[0]
-        geometry = dict(line.split("=") for line in self.run(
-            given.xdotool, "getwindowgeometry", "--shell", self.window).split())
-        self.origin = (int(geometry["X"]), int(geometry["Y"]))
-        self.size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+        self.size = self.find_window(TITLE)
 
-    def wine_registry(self, *arguments):
-        subprocess.run([self.given.wine, "reg", *arguments[:1],
-                        r"HKCU\Control Panel\Desktop", *arguments[1:]],
+    def wine_registry(self, logical_dpi):
+        subprocess.run([self.given.wine, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                        "LogPixels", "/t", "REG_DWORD", "/d", str(logical_dpi), "/f"],
                        env=self.environment, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
-    def run(self, *command, timeout=30):
-        return subprocess.run(command, env=self.environment, capture_output=True, text=True,
-                              check=True, timeout=timeout).stdout
-
-    def point(self, control, x=0.5, y=0.5):
+    def click_on(self, control, x=0.5, y=0.5):
         left, top, width, height = DESIGN[control]
         pixels = self.scale / 15
-        return (self.origin[0] + round((left + x * width) * pixels),
-                self.origin[1] + round((top + y * height) * pixels))
-
-    def click(self, control, x=0.5, y=0.5):
-        at = self.point(control, x, y)
-        self.run(self.given.xdotool, "mousemove", str(at[0]), str(at[1]), "click", "1")
-        time.sleep(0.15)
-
-    def keys(self, *keys):
-        self.run(self.given.xdotool, "key", "--clearmodifiers", *keys)
-        time.sleep(0.15)
-
-    def type(self, text):
-        self.run(self.given.xdotool, "type", "--delay", "30", text)
+        self.click(round((left + x * width) * pixels), round((top + y * height) * pixels))
 
     def copy_of(self, control):
         """The whole text of a box, as Ctrl+A, Ctrl+C in it give it."""
-        sentinel = f"(nothing copied {time.monotonic()})"
-        subprocess.run([self.given.xclip, "-selection", "clipboard", "-i"], input=sentinel,
-                       text=True, env=self.environment, check=True)
-        self.click(control, 0.5, 0.2)
-        self.keys("ctrl+a", "ctrl+c")
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            copied = subprocess.run([self.given.xclip, "-selection", "clipboard", "-o"],
-                                    env=self.environment, capture_output=True,
-                                    text=True).stdout
-            if copied != sentinel:
-                return copied.replace("\r\n", "\n")
-            time.sleep(0.2)
-        fail(f"nothing came from {control} through the clipboard")
+        def select_and_copy():
+            self.click_on(control, 0.5, 0.2)
+            self.keys("ctrl+a", "ctrl+c")
+        return self.copy_after(select_and_copy)
 
     def expect(self, control, expected, what):
         deadline = time.monotonic() + 30
@@ -209,43 +165,42 @@ class Session:
     def close(self):
         if self.program.poll() is None:
             self.program.kill()
-        self.wine_registry("add", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f")
-        self.server.terminate()
-        self.server.wait(timeout=10)
+        self.wine_registry(96)
+        super().close()
 
 
 def at_100_percent(given):
-    window = Session(given, 1.0)
+    window = WineWindow(given, 1.0)
     try:
         if window.size != (717, 541):
             fail(f"the window's client area is {window.size}, not 717 × 541")
-        window.click("Command1")
+        window.click_on("Command1")
         output = window.expect("txtAusgabe", report(44), "the report for 44")
-        window.click("Text1")
+        window.click_on("Text1")
         window.keys("ctrl+a")
         window.type("735134400")
-        window.click("Command1")
+        window.click_on("Command1")
         window.expect("txtAusgabe", output + report(735134400), "the report for 735134400")
         window.screenshot("reports-100.png")
 
-        window.click("Command2")
-        window.click("Command3")
+        window.click_on("Command2")
+        window.click_on("Command3")
         window.expect("txtAusgabe",
                       "\nSuche gestartet\n" + "".join(hit(2 ** k) for k in range(1, 7)) +
                       "\nSuche beendet\n", "the default search: the powers of two to 100")
 
-        window.click("Command4_1")
-        window.click("Command5_0")
-        window.click("Command5_0")
+        window.click_on("Command4_1")
+        window.click_on("Command5_0")
+        window.click_on("Command5_0")
         window.expect("txtK1", " 0", "k1 stepped down to 0")
         window.expect("txtK2", " 1", "k2 stepped up to 1")
         for _ in range(6):
-            window.click("VScroll1", 0.5, 0.1)
+            window.click_on("VScroll1", 0.5, 0.1)
         window.expect("txtGrenze", "10000000", "the limit raised to 10^7")
 
-        window.click("Command2")
-        window.click("Command3")
-        window.click("Command6")
+        window.click_on("Command2")
+        window.click_on("Command3")
+        window.click_on("Command6")
         deadline = time.monotonic() + 60
         while True:
             text = window.copy_of("txtAusgabe")
@@ -266,20 +221,20 @@ def at_100_percent(given):
         print(f"ok   the primes to 10^7, aborted by STOP at {at}: every prime below it listed")
         window.screenshot("aborted-100.png")
 
-        window.click("Command7")
+        window.click_on("Command7")
         window.ended("the exit button")
     finally:
         window.close()
 
 
 def at_150_percent(given):
-    window = Session(given, 1.5)
+    window = WineWindow(given, 1.5)
     try:
         expected = (round(717 * 1.5), round(541 * 1.5))
         if any(abs(a - b) > 2 for a, b in zip(window.size, expected)):
             fail(f"at 150 % the window's client area is {window.size}, not about {expected}")
         print(f"ok   at 150 % the window is {window.size[0]} × {window.size[1]}")
-        window.click("Command1")
+        window.click_on("Command1")
         window.expect("txtAusgabe", report(44), "the report for 44 at 150 %")
         window.screenshot("report-150.png")
         window.keys("ctrl+q")
