@@ -239,7 +239,8 @@ copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quandrelle/
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$copyright"
 grep -qx 'License: GPL-3.0-or-later' <<<"$copyright"
 # Debian's own checker: no error and no warning; every override says why.
-lintian --fail-on error,warning --display-level '>=warning' "$deb"
+lintian --fail-on error,warning --display-level '>=warning' "$deb" 2>&1 |
+    { grep -v '^running with root privileges is not recommended!$' || true; }
 echo "package complete and lintian-clean: $(basename "$deb")"
 printf '\nThe Linux checks took %d s of CPU time.\n' "$(cpu_seconds)"
 linux_cpu=$(cpu_seconds)
