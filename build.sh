@@ -147,9 +147,11 @@ sources() {
 
 step "Formatting (clang-format) and licence lines"
 sources | xargs clang-format --dry-run --Werror
-unlicensed=$(git ls-files '*.cpp' '*.hpp' '*.py' '*.cmake' '*.svg' '*.sh' '*.in' 'CMakeLists.txt' \
-    '*/CMakeLists.txt' build.sh .ci/run | while read -r file; do
-    head -3 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' || echo "$file"
+# Every source says its licence: the program's, or CC0 for the metainfo.
+unlicensed=$(git ls-files '*.cpp' '*.hpp' '*.py' '*.cmake' '*.svg' '*.sh' '*.hpp.in' '*.rc.in' \
+    '*.desktop.in' '*.manifest.in' '*.xml.in' '*.1' 'CMakeLists.txt' '*/CMakeLists.txt' \
+    build.sh .ci/run | while read -r file; do
+    head -3 "$file" | grep -q -E 'SPDX-License-Identifier: (GPL-3.0-or-later|CC0-1.0)' || echo "$file"
 done)
 if [ -n "$unlicensed" ]; then
     echo "without an SPDX-License-Identifier line at the top: $unlicensed" >&2
