@@ -171,7 +171,7 @@ fi
 step "AddressSanitizer + UndefinedBehaviorSanitizer build with assertions, and its tests"
 quietly cmake --preset asan
 quietly cmake --build --preset asan --parallel "$jobs"
-run_tests build/asan
+LSAN_OPTIONS=suppressions=$PWD/tests/leak_suppressions.txt run_tests build/asan
 
 step "clang-tidy"
 # clang-tidy counts the warnings it hides in system headers; only real

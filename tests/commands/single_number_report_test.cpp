@@ -13,7 +13,9 @@ namespace quandrelle::testing {
 namespace {
 
 std::string withSign(std::int64_t x) {
-    return (x < 0 ? "" : " ") + std::to_string(x);
+    std::string text = x < 0 ? "" : " ";
+    text += std::to_string(x);
+    return text;
 }
 
 // The report for n, built from a brute-force σ and plain repeated division.
