@@ -19,7 +19,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
             return false;
         }
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -27,12 +27,24 @@ protected:
         if (button == nullptr || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)) {
             return false;
         }
-        // A held key repeats its press; only the first one clicks.
-        if (!key->isAutoRepeat()) {
+        // A held key repeats its press; only the first one clicks. An X
+        // server repeats a key as a release and a press at the same moment,
+        // which Qt tells from a new press only when both have arrived in
+        // time; the shared time stamp tells them apart always.
+        if (event->type() == QEvent::KeyRelease) {
+            lastRelease_ = key->timestamp();
+            return true;
+        }
+        const bool repeated =
+            key->isAutoRepeat() || (lastRelease_ != 0 && key->timestamp() == lastRelease_);
+        if (!repeated) {
             button->click();
         }
         return true;
     }
+
+private:
+    quint64 lastRelease_ = 0; // when Enter was last released on a button
 };
 
 } // namespace

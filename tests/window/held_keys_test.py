@@ -32,9 +32,8 @@ def main():
     x = XSession(given.xvfb, given.xdotool, given.xclip)
     program = None
     try:
-        # A held key repeats after 200 ms, 40 times a second.
+        # Xvfb repeats a held key after 660 ms, 25 times a second.
         x.run(given.xset, "r", "on")
-        x.run(given.xset, "r", "rate", "200", "40")
         program = subprocess.Popen([given.program], env=dict(x.environment, QT_QPA_PLATFORM="xcb"))
         x.find_window(TITLE)
         x.run(given.xdotool, "windowfocus", "--sync", x.window)
@@ -44,11 +43,11 @@ def main():
 
         # From the first button to the number box; a held 7 repeats there.
         x.keys("Tab", "ctrl+a")
-        x.hold("7", 0.8)
+        x.hold("7", 1.5)
         typed = copy_of_focused()
-        if len(typed) < 6 or set(typed) != {"7"}:
+        if len(typed) < 8 or set(typed) != {"7"}:
             fail(f"a held 7 typed {typed!r}: the X server does not repeat held keys")
-        print(f"ok   a 7 held for 0.8 s types {len(typed)} sevens")
+        print(f"ok   a 7 held for 1.5 s types {len(typed)} sevens")
 
         # On to the search button: its help shows, and a held Enter searches once.
         x.keys("Tab", "Tab", "Tab", "Tab", "Tab")
@@ -57,12 +56,12 @@ def main():
             fail(f"after Tab to the search button the help line reads {help_line!r}")
         print(f"ok   Tab to the search button shows {help_line!r}")
         x.keys("Tab", "Tab")  # from the help line, which the copy clicked, back to the button
-        x.hold("Return", 0.8)
+        x.hold("Return", 1.5)
         output = x.copy_after(lambda: (x.click(*OUTPUT), x.keys("ctrl+a", "ctrl+c")))
         searches = output.count("Suche gestartet")
         if searches != 1 or output.count("Suche beendet") != 1:
             fail(f"Enter held on the search button started {searches} searches:\n{output}")
-        print("ok   Enter held for 0.8 s on the search button starts one search")
+        print("ok   Enter held for 1.5 s on the search button starts one search")
 
         x.keys("ctrl+q")
         status = program.wait(timeout=30)
