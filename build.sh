@@ -174,11 +174,13 @@ quietly cmake --build --preset asan --parallel "$jobs"
 LSAN_OPTIONS=suppressions=$PWD/tests/leak_suppressions.txt run_tests build/asan
 
 step "clang-tidy"
-# clang-tidy counts the warnings it hides in system headers; only real
-# findings are worth a line.
+# clang-tidy reads the compile commands of the release build, configured
+# without GCC's precompiled headers, which clang cannot read. It counts the
+# warnings it hides in system headers; only real findings are worth a line.
+quietly cmake --preset release-tests -B build/tidy -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
 find arithmetic commands window packaging -name '*.cpp' | sort |
     grep -v -e platform_windows -e drawing_prerendered |
-    xargs -P "$jobs" -n 1 clang-tidy -p build/release --quiet \
+    xargs -P "$jobs" -n 1 clang-tidy -p build/tidy --quiet \
         --extra-arg=-Wno-unknown-warning-option 2>&1 |
     { grep -v -E '^[0-9]+ warnings? generated\.$' || true; } | tee build/clang-tidy.log
 if [ -s build/clang-tidy.log ]; then
