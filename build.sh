@@ -56,7 +56,16 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-step() { printf '\n==== %s (at %d s)\n' "$*" "$SECONDS"; }
+
+# The user and system CPU time of everything this script ran, in seconds.
+cpu_seconds() {
+    times | tail -1 | awk '{
+        total = 0
+        for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
+        printf "%.0f", total }'
+}
+
+step() { printf '\n==== %s (at %d s, %d s of CPU time)\n' "$*" "$SECONDS" "$(cpu_seconds)"; }
 
 # Runs a command with its output kept in a log; only a failure shows it.
 quietly() {
@@ -83,14 +92,6 @@ run_tests() {
     grep -E 'tests passed|Total Test time' "$log"
     sed -n '/The following tests did not run/,/^$/p' "$log"
     rm -f "$log"
-}
-
-# The user and system CPU time of everything this script ran, in seconds.
-cpu_seconds() {
-    times | tail -1 | awk '{
-        total = 0
-        for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
-        printf "%.0f", total }'
 }
 
 # Builds the Debian package in a configured build folder; prints its path.

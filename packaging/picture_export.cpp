@@ -22,15 +22,16 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 QImage picture(int side, QSvgRenderer& drawing, const QList<QImage>& art) {
-    for (const QImage& pixels : art) {
-        if (pixels.width() == side) {
-            return pixels.convertToFormat(QImage::Format_ARGB32);
-        }
+    const auto pixelArt =
+        std::find_if(art.begin(), art.end(), [side](const QImage& a) { return a.width() == side; });
+    if (pixelArt != art.end()) {
+        return pixelArt->convertToFormat(QImage::Format_ARGB32);
     }
     QImage drawn(side, side, QImage::Format_ARGB32);
     drawn.fill(Qt::transparent);

@@ -222,14 +222,14 @@ void OutputArea::announceBurst(int from) {
     int position = std::max(from, end - kAnnouncedCharacters);
     added.setPosition(position);
     added.setPosition(end, QTextCursor::KeepAnchor);
-    QString text = added.selectedText();
+    QString announced = added.selectedText();
     if (position > from) {
         const auto lineEnd =
-            text.indexOf(QRegularExpression(QStringLiteral("[\\x{2028}\\x{2029}]")));
-        text.remove(0, lineEnd + 1);
+            announced.indexOf(QRegularExpression(QStringLiteral("[\\x{2028}\\x{2029}]")));
+        announced.remove(0, lineEnd + 1);
         position += static_cast<int>(lineEnd + 1);
     }
-    announceNewText(this, position, withLineBreaks(text, QStringLiteral("\n")));
+    announceNewText(this, position, withLineBreaks(announced, QStringLiteral("\n")));
 }
 
 void OutputArea::showPending() {

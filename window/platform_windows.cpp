@@ -18,10 +18,11 @@ bool canShowWindows(int /*argc*/, char* /*argv*/[]) {
 void reachTerminal() {
     // A program for the graphical subsystem has no console of its own; the
     // one it was started from, if any, takes what it prints.
-    if (AttachConsole(ATTACH_PARENT_PROCESS) != 0) {
-        std::FILE* ignored = nullptr;
-        freopen_s(&ignored, "CONOUT$", "w", stdout);
-        freopen_s(&ignored, "CONOUT$", "w", stderr);
+    std::FILE* reopened = nullptr;
+    if (AttachConsole(ATTACH_PARENT_PROCESS) == 0 ||
+        freopen_s(&reopened, "CONOUT$", "w", stdout) != 0 ||
+        freopen_s(&reopened, "CONOUT$", "w", stderr) != 0) {
+        return;
     }
     SetConsoleOutputCP(CP_UTF8);
 }
