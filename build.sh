@@ -57,12 +57,11 @@ fi
 
 jobs=$(nproc)
 
-# The user and system CPU time of everything this script ran, in seconds.
+# The user and system CPU time of this script and of everything it ran and
+# waited for, in seconds: fields 14 to 17 of the shell's /proc/<pid>/stat.
 cpu_seconds() {
-    times | tail -1 | awk '{
-        total = 0
-        for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
-        printf "%.0f", total }'
+    awk -v tick="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15 + $16 + $17) / tick }' \
+        "/proc/$$/stat"
 }
 
 step() { printf '\n==== %s (at %d s, %d s of CPU time)\n' "$*" "$SECONDS" "$(cpu_seconds)"; }
