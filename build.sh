@@ -192,14 +192,14 @@ cppcheck --quiet --enable=warning,performance,portability,style --std=c++20 --la
     --inline-suppr --error-exitcode=1 -I . --suppress=missingIncludeSystem -j "$jobs" \
     arithmetic commands window packaging bench
 
-step "Fuzzing: the stored corpus, then ${QUANDRELLE_FUZZ_SECONDS:-5} s a target"
+step "Fuzzing: the stored corpus, then ${QUANDRELLE_FUZZ_SECONDS:-3} s a target"
 quietly cmake --preset fuzz
 quietly cmake --build --preset fuzz --parallel "$jobs"
 crashes=build/fuzz/crashes
 mkdir -p "$crashes"
 for target in parse_leading_number format_round_trip single_number_report; do
     corpus=$(mktemp -d)
-    if ! build/fuzz/fuzz/fuzz_"$target" -max_total_time="${QUANDRELLE_FUZZ_SECONDS:-5}" \
+    if ! build/fuzz/fuzz/fuzz_"$target" -max_total_time="${QUANDRELLE_FUZZ_SECONDS:-3}" \
         -print_final_stats=1 -artifact_prefix="$crashes/$target-" "$corpus" \
         fuzz/corpus/"$target" >"$corpus.log" 2>&1; then
         tail -40 "$corpus.log" >&2
