@@ -51,8 +51,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -q >/dev/null
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null
+    log=$(mktemp)
+    if ! { $sudo apt-get update -q && $sudo env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q "${missing[@]}"; } >"$log" 2>&1; then
+        tail -40 "$log" >&2
+        exit 1
+    fi
+    rm -f "$log"
 fi
 
 jobs=$(nproc)
