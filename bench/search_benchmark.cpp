@@ -22,6 +22,7 @@
 #include "tests/support/window_input.hpp"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -89,26 +90,27 @@ void prepare(Form1& window, bool primes) {
 }
 
 // Posts a click or a mouse move from another thread after `delay`, the way
-// input arrives from the display at any moment, and remembers when.
+// input arrives from the display at any moment, and remembers when. Where it
+// lands is worked out here, on the window's thread; the other thread only
+// waits and posts.
 class PostedInput {
 public:
     PostedInput(QWidget* target, std::chrono::milliseconds delay, bool click, QElapsedTimer& clock)
-        : thread_([this, target, delay, click, &clock] {
+        : at_(target->width() / 2.0, target->height() / 2.0), global_(target->mapToGlobal(at_)),
+          thread_([this, target, delay, click, &clock] {
               std::this_thread::sleep_for(delay);
-              const QPointF at(target->width() / 2.0, target->height() / 2.0);
-              const QPointF global = target->mapToGlobal(at);
               postedNs_ = clock.nsecsElapsed();
               if (click) {
                   QCoreApplication::postEvent(
-                      target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                              Qt::LeftButton, Qt::NoModifier));
+                      target, new QMouseEvent(QEvent::MouseButtonPress, at_, global_,
+                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
                   QCoreApplication::postEvent(
-                      target, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                      target, new QMouseEvent(QEvent::MouseButtonRelease, at_, global_,
                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
               } else {
-                  QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, at, global,
-                                                                      Qt::NoButton, Qt::NoButton,
-                                                                      Qt::NoModifier));
+                  QCoreApplication::postEvent(
+                      target, new QMouseEvent(QEvent::MouseMove, at_, global_, Qt::NoButton,
+                                              Qt::NoButton, Qt::NoModifier));
               }
           }) {}
     PostedInput(const PostedInput&) = delete;
@@ -119,6 +121,8 @@ public:
     [[nodiscard]] qint64 postedNs() const { return postedNs_; }
 
 private:
+    const QPointF at_;
+    const QPointF global_;
     std::atomic<qint64> postedNs_{-1};
     std::thread thread_;
 };
@@ -129,7 +133,8 @@ struct SearchRun {
 };
 
 // Clicks the search button and times it to "Suche beendet" with all the text
-// shown; a 1 ms timer running meanwhile shows how long the window ever went
+// shown (the output area shows the last of it at its next display frame); a
+// 1 ms timer running meanwhile shows how long the window ever went
 // unanswered.
 SearchRun runSearch(Form1& window, QElapsedTimer& clock) {
     std::vector<qint64> ticks;
@@ -140,6 +145,9 @@ SearchRun runSearch(Form1& window, QElapsedTimer& clock) {
     ticker.start();
     clock.start();
     QTest::mouseClick(window.controls().Command3, Qt::LeftButton);
+    while (!window.controls().txtAusgabe->isUpToDate()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     const qint64 end = clock.nsecsElapsed();
     ticker.stop();
     ticks.push_back(end);
@@ -340,5 +348,27 @@ int main(int argc, char* argv[]) {
     const std::string expected = startedLine() + plainLines + finishedLine();
     std::printf("   plain trial division for every n: %.3f s  -> %.0fx; the same output: %s\n",
                 plain, plain / search, powersOutput == expected ? "yes" : "NO");
+    // 4. A megabyte without a blank pasted into the output area, and a mouse
+    // move right after it: how long until the help line answers the move.
+    {
+        Form1 window;
+        prepare(window, false);
+        const auto& ui = window.controls();
+        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('9')));
+        ui.txtAusgabe->setFocus();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(ui.txtAusgabe, Qt::Key_V, Qt::ControlModifier);
+        const QPointF at(ui.Command1->width() / 2.0, ui.Command1->height() / 2.0);
+        QCoreApplication::postEvent(
+            ui.Command1, new QMouseEvent(QEvent::MouseMove, at, ui.Command1->mapToGlobal(at),
+                                         Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+        while (ui.txtHilfe->text().isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        std::printf("\n4. a megabyte without a blank pasted into the output area: a mouse move "
+                    "right after it changed the help line %.3f s after the paste began\n",
+                    secondsSince(clock));
+    }
     return 0;
 }

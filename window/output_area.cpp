@@ -3,6 +3,7 @@
 
 #include "accessibility.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
@@ -176,6 +177,15 @@ OutputArea::OutputArea(QWidget* parent, Clock clock)
     });
     frame_.setSingleShot(true);
     connect(&frame_, &QTimer::timeout, this, &OutputArea::showFrame);
+    // Once the window has nothing else to do, which a running search never
+    // lets happen, whatever waits is shown at once rather than a frame later.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (!isUpToDate()) {
+                showPending();
+            }
+        });
+    }
 }
 
 void OutputArea::append(std::string_view text) {

@@ -8,8 +8,9 @@
 // the end and a repaint. So appended text first waits here and goes into the
 // document in slices of a few milliseconds each, while the window goes on
 // answering the user between them; the view follows the end and is brought
-// up to date at most once a display frame. The area schedules all of this
-// itself, on the window's clock. text() always includes what still waits.
+// up to date at most once a display frame, and everything is shown as soon as
+// the window has nothing else to do. The area schedules all of this itself,
+// on the window's clock. text() always includes what still waits.
 //
 // The commands write CR LF line breaks; the document keeps paragraphs of
 // several lines, so the area translates on the way in and out, and a triple
