@@ -30,14 +30,14 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translat
 # machine's own Qt (also the source of Qt for Windows, fetched by apt), and
 # Wine to run what was built.
 windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev googletest git
-    wine wine64 xvfb xdotool xclip x11-utils x11-xserver-utils)
+    wine wine64 xvfb xdotool xclip x11-utils unzip)
 case "$mode" in
 package) packages+=(dpkg-dev file) ;;
 windows) packages+=("${windows_packages[@]}") ;;
 test)
     packages+=(libgtest-dev clang clang-tidy clang-format cppcheck libclang-rt-dev
         desktop-file-utils appstream dpkg-dev file lintian man-db
-        xvfb x11-utils dbus-daemon at-spi2-core python3 python3-pyatspi
+        xvfb x11-utils x11-xserver-utils xdotool xclip dbus-daemon at-spi2-core python3 python3-pyatspi
         "${windows_packages[@]}")
     ;;
 esac
@@ -258,7 +258,14 @@ step "quandrelle.exe for Windows, its tests under Wine, and its zip"
 windows_build
 run_tests build/windows
 zip=$(windows_zip)
-echo "zip complete: $(basename "$zip")"
+listing=$(unzip -Z1 "$zip")
+folder=$(basename "$zip" .zip)
+for file in quandrelle.exe LICENSE.txt README.txt "quandrelle-$(sed -n 's/^project(quandrelle VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)-source.zip" \
+    licences/qt/LGPL-3.0-only.txt licences/qt/GPL-3.0-only.txt licences/qt/origin.txt \
+    licences/third-party/{zlib,libpng,pcre2,doubleconversion,harfbuzz-ng}.txt; do
+    grep -qx "$folder/$file" <<<"$listing" || { echo "missing from the zip: $file" >&2; exit 1; }
+done
+echo "zip complete: $(basename "$zip"), $(unzip -Z1 "$zip" | wc -l) files"
 
 printf '\nAll checks passed in %d s, %d s of CPU time (Linux %d s, Windows %d s).\n' \
     "$SECONDS" "$(cpu_seconds)" "$linux_cpu" "$(($(cpu_seconds) - linux_cpu))"

@@ -6,7 +6,7 @@ clipboard (Ctrl+A, Ctrl+C; Wine hands the clipboard to X) and compared with
 an oracle of this file's own: trial division for the reports, a sieve for
 the primes.
 
-At 100 %: the report for 44 and for a nine-digit number, the default search,
+From a console, --version. At 100 %: the report for 44 and for a nine-digit number, the default search,
 k1 and k2 stepped, the limit raised to 10^7, the primes listed and aborted
 with STOP, and the exit button (exit status 0). At 150 %: the window at one
 and a half times its size, and Ctrl+Q (exit status 0).
@@ -251,6 +251,12 @@ def main():
     given = arguments.parse_args()
     if given.screenshots and not shutil.which("import"):
         fail("screenshots need ImageMagick's import")
+    # From a console the program answers --version there, with no window.
+    version = subprocess.run([given.wine, given.exe, "--version"], capture_output=True,
+                             text=True, timeout=60)
+    if version.returncode != 0 or not version.stdout.startswith("quandrelle "):
+        fail(f"--version said {version.stdout!r} with status {version.returncode}")
+    print(f"ok   --version in a console: {version.stdout.splitlines()[0]!r}")
     at_100_percent(given)
     at_150_percent(given)
     print("PASS")
