@@ -161,8 +161,6 @@ def main():
                 print(f"    {n:6}  {kind}")
             print(f"  Orca said: {spoken[-3:] if spoken else 'nothing'}")
     finally:
-        if os.environ.get("KEEP_ORCA_LOG") and orca is not None:
-            shutil.copy(orca_log, os.environ["KEEP_ORCA_LOG"])
         if orca is not None:
             orca.terminate()
         bus.terminate()

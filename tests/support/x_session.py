@@ -16,7 +16,7 @@ def fail(message):
 
 
 class XSession:
-    def __init__(self, xvfb, xdotool, xclip, screen="1600x1200x24"):
+    def __init__(self, xvfb, xdotool=None, xclip=None, screen="1600x1200x24"):
         self.xdotool = xdotool
         self.xclip = xclip
         read_end, write_end = os.pipe()

@@ -18,6 +18,9 @@ import time
 
 import pyatspi
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from x_session import XSession, fail  # noqa: E402
+
 CAPTION = "Spezielle Quandrelle"
 
 # Every control of the window by role and the name a screen reader says.
@@ -44,24 +47,6 @@ CONTROLS = {
 }
 # The controls without a help text have no description.
 UNDESCRIBED = {"k2 erhöhen", "k2 verringern", "Hilfezeile", "Exponent der Suchgrenze", "n", "+"}
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def start_x_server(xvfb):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        [xvfb, "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as display:
-        number = display.readline().strip()
-    if not number:
-        fail("Xvfb did not start")
-    return server, ":" + number
 
 
 def find_frame(deadline):
@@ -147,21 +132,21 @@ def main():
     for option in ("--program", "--desktop-entry", "--xvfb", "--xprop", "--bus-launcher"):
         arguments.add_argument(option, required=True)
     given = arguments.parse_args()
-    server, display = start_x_server(given.xvfb)
+    x = XSession(given.xvfb, screen="1024x768x24")
     bus = subprocess.Popen([given.bus_launcher, "--launch-immediately"])
-    environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    environment = dict(x.environment, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     window = subprocess.Popen([given.program], env=environment)
     try:
         time.sleep(0.5)
         frame = find_frame(time.monotonic() + 30)
         check_tree(frame)
         check_limit_value(frame)
-        check_window_class(given.xprop, display, given.desktop_entry)
+        check_window_class(given.xprop, x.display, given.desktop_entry)
     finally:
-        for process in (window, bus, server):
+        for process in (window, bus):
             process.terminate()
             process.wait(timeout=10)
+        x.close()
     print("PASS")
 
 
