@@ -5,7 +5,6 @@
 #include "output_area.hpp"
 
 #include "commands/commands.hpp"
-#include "window/identity.hpp"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -3,6 +3,7 @@
 
 #include "accessibility.hpp"
 #include "pictures.hpp"
+#include "platform.hpp"
 
 #include "window/identity.hpp"
 
@@ -15,6 +16,7 @@
 namespace quandrelle {
 
 void prepareApplication() {
+    platform::prepareProcess();
     // The window speaks German whatever the locale says, and so do the texts
     // Qt itself shows, such as the text boxes' context menus: from the
     // program itself where it carries them (the Windows build), else from

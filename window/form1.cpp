@@ -16,7 +16,6 @@
 #include <QScrollBar>
 
 #include <cstddef>
-#include <initializer_list>
 #include <limits>
 #include <utility>
 

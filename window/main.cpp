@@ -2,7 +2,6 @@
 #include "window/application.hpp"
 #include "window/command_line.hpp"
 #include "window/form1.hpp"
-#include "window/platform.hpp"
 
 #include <QApplication>
 
@@ -10,7 +9,6 @@ int main(int argc, char* argv[]) {
     if (const auto status = quandrelle::answerCommandLine(argc, argv)) {
         return *status;
     }
-    quandrelle::platform::prepareProcess();
     QApplication application(argc, argv);
     quandrelle::prepareApplication();
     quandrelle::Form1 window;

@@ -6,8 +6,7 @@
 
 namespace quandrelle::platform {
 
-// Before the application object exists: how memory is taken from the
-// system, and how the window's pictures reach the screen.
+// Once for the program: how memory is taken from the system.
 void prepareProcess();
 
 // Whether a window can be shown: a display to connect to, or a platform

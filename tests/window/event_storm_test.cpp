@@ -10,7 +10,6 @@
 // storm prints its seed first.
 
 #include "arithmetic/number_text.hpp"
-#include "window/application.hpp"
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
 
