@@ -5,6 +5,7 @@
 #include "arithmetic/divisor_sum_sieve.hpp"
 #include "arithmetic/number_text.hpp"
 #include "arithmetic/search_condition.hpp"
+#include "arithmetic/sieve_ahead.hpp"
 #include "commands/controls.hpp"
 #include "commands/window_operations.hpp"
 
@@ -58,11 +59,13 @@ void Commands::search() {
     // Read once: moving the scroll bar during the search changes only the text.
     const std::int32_t limit = RoundToInt32(ParseLeadingNumber(window_.Text(Control::txtGrenze)));
     const auto last = static_cast<std::uint32_t>(std::max(limit, 1));
-    DivisorSumSieve sieve(last);
+    // Other cores sieve the next blocks while this thread pumps events, finds
+    // the hits of the block at hand and writes their lines.
+    SieveAhead blocks(last, SieveAhead::helpersForThisMachine());
     std::optional<SearchCondition> condition;
     std::vector<std::uint32_t> hits(DivisorSumSieve::kBlockSize); // of the block at hand
     std::string line;
-    for (std::uint32_t start = 2; start <= last; start = sieve.blockEnd()) {
+    for (std::uint32_t start = 2; start <= last; start += DivisorSumSieve::kBlockSize) {
         // The event pump is the only way the abort button, the coefficient
         // buttons, typing and the exit button reach the search, so the flag
         // and the coefficients are read at the first number and after every
@@ -83,7 +86,7 @@ void Commands::search() {
             const double k1 = ParseLeadingNumber(window_.Text(Control::txtK1));
             condition.emplace(k1, k2, last);
         }
-        sieve.sieveBlock(start);
+        const DivisorSumSieve& sieve = blocks.next();
         const std::size_t count = condition->findHits(
             start, sieve.blockEnd(), [&](std::uint32_t n) { return sieve.sigma(n); }, hits);
         for (std::size_t i = 0; i < count; ++i) {

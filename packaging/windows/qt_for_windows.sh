@@ -5,18 +5,31 @@
 # as the host tools) with Debian's mingw-w64, and kept in a cache outside the
 # clone. A machine builds it once: about an hour of CPU time.
 #
-# The cache is keyed on the Qt package version, the compiler version, the
-# configure options and the toolchain file; a cached tree is
-# used only when every file still matches the checksums written when it was
-# built. Everything comes from the Debian archive the machine already uses:
-# the source is fetched with a private source list and list directory, so the
-# machine's own apt configuration stays as it is.
+# The cache is keyed on the Qt source version, the compiler version and the
+# content of this script and of the toolchain file, so that any change to how
+# Qt is built builds it anew; a cached tree is used only when every file still
+# matches the checksums written when it was built. Beside Qt's installation
+# the tree keeps what it was built from (source/: the source package's files
+# as the archive served them, this script, the toolchain file and the
+# configure command), so that a program linked with it can ship Qt's
+# Corresponding Source without fetching anything.
+#
+# Everything comes from the Debian archive the machine already uses: the
+# source is fetched with a private source list and list directory, so the
+# machine's own apt configuration stays as it is. Qt is built in a folder of
+# fixed name with its paths mapped and its time stamps taken from the source
+# package's changelog, so that the same source, compiler and script give the
+# same libraries on any machine whose cache lies at the same place.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-toolchain=$here/mingw-w64.cmake
+script=$(readlink -f "${BASH_SOURCE[0]}")
+toolchain=$(dirname "$script")/mingw-w64.cmake
 
-version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+# The version of the source package: a binary-only upload (+b1) has no
+# source of its own version.
+version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+# The machine's own Qt, whose tools serve as the host tools.
+host_cmake=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
 
 # Widgets and the Windows platform plugin; nothing that the window does not use.
 # Debian's source has no wintab, which tablet events need; Direct2D stays on
@@ -32,13 +45,15 @@ configure_options=(
     -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -no-freetype -qt-doubleconversion
 )
 
-# What goes into the built tree; the layout number changes with what this
-# script adds to the tree beside Qt's own installation.
-layout=2
-key=$(printf '%s\n' "$layout" "$version" "$compiler" "${configure_options[@]}" |
-    cat - "$toolchain" | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "$version" "$compiler" | cat - "$script" "$toolchain" | sha256sum | cut -c1-16)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quandrelle
 prefix=$cache/qt-$version-windows-$key
+mkdir -p "$cache"
+
+# One build at a time: a second one waits here, then finds the tree that the
+# first one built, instead of removing it while the first is still writing.
+exec 9>"$cache/lock"
+flock 9
 
 # A complete tree has its checksum list, written last; a tree whose files no
 # longer match it is built anew.
@@ -48,9 +63,10 @@ if [ -f "$prefix/quandrelle-checksums" ] &&
     exit 0
 fi
 rm -rf "$prefix"
-mkdir -p "$cache"
 
-work=$(mktemp -d "$cache/qt-build.XXXXXX")
+work=$cache/qt-build
+rm -rf "$work"
+mkdir "$work"
 trap 'rm -rf "$work"' EXIT
 log=$work/log
 
@@ -77,15 +93,22 @@ echo "Fetching the source of qt6-base $version from the Debian archive" >&2
 apt-get "${apt_options[@]}" -q update >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 (cd "$work" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$version") >"$log" 2>&1 ||
     { cat "$log" >&2; exit 1; }
+# apt-get has checked every downloaded file against the hashes of the
+# archive's Sources index, which the archive's signed Release file vouches
+# for; --no-check only spares dpkg-source the uploader's signature on the
+# .dsc, whose keyring this machine does not need to have.
 (cd "$work" && dpkg-source --no-check -x qt6-base_*.dsc source) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$work/source/debian/changelog" -STimestamp)
+export SOURCE_DATE_EPOCH
+prefix_maps="-ffile-prefix-map=$work/source=/usr/src/qt6-base -ffile-prefix-map=$work/build=/usr/src/qt6-base-build"
 
 echo "Building Qt $version for Windows (static, mingw-w64 $compiler): about an hour of CPU time" >&2
 start=$SECONDS
 mkdir -p "$work/build"
 (cd "$work/build" && "$work/source/configure" -prefix "$prefix" -xplatform win32-g++ \
     -qt-host-path /usr "${configure_options[@]}" -- -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >"$log" 2>&1 ||
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_C_FLAGS="$prefix_maps" \
+    -DCMAKE_CXX_FLAGS="$prefix_maps" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake") >"$log" 2>&1 ||
     { tail -60 "$log" >&2; exit 1; }
 cmake --build "$work/build" --parallel "$(nproc)" >"$log" 2>&1 || { grep -B5 -A20 'FAILED\|error' "$log" | head -80 >&2; exit 1; }
 cmake --install "$work/build" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
@@ -101,6 +124,12 @@ done)
 # Where this Qt came from, for the notices of a program that ships it.
 printf 'Debian source package qt6-base %s, configured with:\n%s\n' "$version" \
     "${configure_options[*]}" >"$prefix/attributions/origin.txt"
+# What it was built from, for the program's Corresponding Source.
+mkdir -p "$prefix/source"
+cp "$work"/qt6-base_* "$script" "$toolchain" "$prefix/source/"
+printf '%s\n' "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH" \
+    "configure -prefix $prefix -xplatform win32-g++ -qt-host-path /usr ${configure_options[*]} -- -G Ninja -DCMAKE_TOOLCHAIN_FILE=mingw-w64.cmake -DCMAKE_C_FLAGS=\"$prefix_maps\" -DCMAKE_CXX_FLAGS=\"$prefix_maps\" -DQT_HOST_PATH_CMAKE_DIR=$host_cmake" \
+    "cmake --build . && cmake --install ." "compiler: x86_64-w64-mingw32-g++-posix $compiler" >"$prefix/source/build-commands.txt"
 (cd "$prefix" && find . -type f ! -name quandrelle-checksums -print0 | sort -z |
     xargs -0 sha256sum >quandrelle-checksums)
 echo "Qt for Windows built in $((SECONDS - start)) s, cached in $prefix" >&2
