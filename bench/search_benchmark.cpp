@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How fast the range search is in the real window, measured side by side in
-// one run: the few-hits search against the bare sieve it is built on, the
-// listing of all primes (time, memory, how long the window ever went
+// one run: the few-hits search against the bare one-core sieve it is built
+// on, the listing of all primes against Qt's floor, a plain text edit given
+// the same lines at once (time, memory, how long the window ever went
 // unanswered, how soon a posted STOP click and mouse move take effect), and
 // PARI/GP doing the same work where gp is installed. Prints figures and
-// ratios; it passes or fails nothing.
+// ratios; it passes or fails nothing. The search uses the cores it may run
+// on; taskset shows it on fewer:
 //
-//   build/release/bench/search_benchmark            (offscreen by default)
+//   build/bench/bench/search_benchmark              (offscreen by default)
+//   taskset -c 0,1 build/bench/bench/search_benchmark
 
 #include "arithmetic/divisor_sum.hpp"
 #include "arithmetic/divisor_sum_sieve.hpp"
 #include "arithmetic/number_text.hpp"
+#include "arithmetic/sieve_ahead.hpp"
 #include "commands/commands.hpp"
 #include "window/application.hpp"
 #include "window/form1.hpp"
@@ -42,6 +46,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -66,6 +71,11 @@ long peakResidentMegabytes() {
 #else
     return -1;
 #endif
+}
+
+// The CPU time of the whole process, all its threads, in seconds.
+double processorSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double secondsSince(const QElapsedTimer& clock) {
@@ -178,6 +188,32 @@ double bareSieveSeconds() {
     return seconds;
 }
 
+// Qt's floor for the listing: a plain text edit given the same lines with one
+// setPlainText, 32 lines to a paragraph as the output area keeps them, and
+// its end shown.
+double qtFloorSeconds(const std::string& output) {
+    QString text = QString::fromStdString(output);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    qsizetype lines = 0;
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\n') && ++lines % 32 != 0) {
+            c = QChar::LineSeparator;
+        }
+    }
+    QPlainTextEdit edit;
+    edit.resize(600, 400);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit)) {
+        std::printf("the text edit was never shown\n");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    edit.setPlainText(text);
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+    edit.viewport()->repaint();
+    return secondsSince(clock);
+}
+
 // σ(n) by trial division for every n, the plain search; the hit lines it
 // would write.
 std::string plainSearchLines() {
@@ -235,13 +271,17 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     quandrelle::prepareApplication();
-    std::printf("Range search to %u, one core, in the real window (%s)\n\n", kLimit,
-                qPrintable(QGuiApplication::platformName()));
+    const unsigned helpers = quandrelle::SieveAhead::helpersForThisMachine();
+    std::printf("Range search to %u in the real window (%s), %u %s\n\n", kLimit,
+                qPrintable(QGuiApplication::platformName()), std::max(helpers, 1U),
+                helpers == 0 ? "core: the window's thread sieves"
+                             : "cores: as many threads sieve ahead of the window's");
 
     // 1. The primes listing, three times, each in a fresh window; the first
     // comes first of all, so that the peak memory is its own. A mouse move is
     // posted 150 ms into each run.
     std::vector<double> listing;
+    std::vector<double> floor;
     double longestGapMs = 0;
     double slowestHelpMs = 0;
     for (int run = 0; run < kListingRuns; ++run) {
@@ -268,11 +308,12 @@ int main(int argc, char* argv[]) {
                         "reads the text back: %ld MB (%ld MB before the search)\n",
                         peakResidentMegabytes(), before);
         }
+        const std::string text = window.Text(Control::txtAusgabe);
+        floor.push_back(qtFloorSeconds(text));
         if (run + 1 < kListingRuns) {
             continue;
         }
         // The last run's text, read back and copied once the timing is done.
-        const std::string text = window.Text(Control::txtAusgabe);
         std::printf("   %zu lines (%zu expected), %.1f MB of text\n",
                     countOf(text, "Primfaktoren:"), kPrimes,
                     static_cast<double>(text.size()) / 1e6);
@@ -283,9 +324,13 @@ int main(int argc, char* argv[]) {
         std::printf("   select all and copy: %.3f s\n", secondsSince(copyClock));
     }
     std::sort(listing.begin(), listing.end());
+    std::sort(floor.begin(), floor.end());
     std::printf("   click to 'Suche beendet' with all the text shown: %.3f s (best of %d, median "
                 "%.3f s)\n",
                 listing.front(), kListingRuns, listing[listing.size() / 2]);
+    std::printf("   Qt's floor, the same lines into a plain text edit at once and its end shown: "
+                "%.3f s (best of %d)  -> the listing takes %.2fx Qt's floor\n",
+                floor.front(), kListingRuns, listing.front() / floor.front());
     std::printf("   window unanswered at most %.1f ms; a mouse move posted during the listing "
                 "changed the help line at most %.2f ms later\n",
                 longestGapMs, slowestHelpMs);
@@ -316,17 +361,24 @@ int main(int argc, char* argv[]) {
                 "most %.2f ms later\n",
                 allAborted ? "shown" : "NOT always shown", slowestStopMs);
 
-    // 3. The few-hits search against the bare sieve, alternating, best of 5.
+    // 3. The few-hits search against the bare one-core sieve, alternating,
+    // best of 5, in time and in the CPU time of all threads.
     double search = 1e9;
     double sieve = 1e9;
+    double searchCpu = 1e9;
+    double sieveCpu = 1e9;
     SearchRun fewHits;
     std::string powersOutput;
     for (int run = 0; run < 5; ++run) {
+        const double sieveCpuBefore = processorSeconds();
         sieve = std::min(sieve, bareSieveSeconds());
+        sieveCpu = std::min(sieveCpu, processorSeconds() - sieveCpuBefore);
         Form1 window;
         prepare(window, false);
         QElapsedTimer clock;
+        const double searchCpuBefore = processorSeconds();
         const SearchRun attempt = runSearch(window, clock);
+        searchCpu = std::min(searchCpu, processorSeconds() - searchCpuBefore);
         if (attempt.seconds < search) {
             search = attempt.seconds;
             fewHits = attempt;
@@ -336,9 +388,12 @@ int main(int argc, char* argv[]) {
     std::printf("\n3. powers of two (k1 = 1, k2 = -1), %zu hits: %.4f s click to 'Suche beendet' "
                 "(best of 5), window unanswered at most %.1f ms\n",
                 countOf(powersOutput, "Primfaktoren:"), search, fewHits.longestGapMs);
-    std::printf("   the bare sieve over the same range (best of 5): %.4f s  -> the search takes "
-                "%.2fx the sieve\n",
+    std::printf("   the bare one-core sieve over the same range (best of 5): %.4f s  -> the search "
+                "takes %.2fx the sieve\n",
                 sieve, search / sieve);
+    std::printf("   CPU time of all threads (best of 5): search %.4f s, one-core sieve %.4f s  -> "
+                "%.2fx\n",
+                searchCpu, sieveCpu, searchCpu / sieveCpu);
     printRatio("PARI/GP forfactored + sigma counting them", pariSeconds(false), search);
 
     QElapsedTimer plainClock;

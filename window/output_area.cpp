@@ -2,6 +2,7 @@
 #include "output_area.hpp"
 
 #include "accessibility.hpp"
+#include "output_text.hpp"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
@@ -20,17 +21,11 @@
 #include <chrono>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace quandrelle {
 
 namespace {
-
-// Every block of a text document costs several microseconds to insert, far
-// more than its characters: a search for the primes writes 664,579 lines. So
-// the lines of a slice share blocks, kLinesPerBlock at a time, joined by line
-// separators, which show and read back as line breaks. The last line break of
-// a slice always ends its block, so the next slice starts a new one.
-constexpr int kLinesPerBlock = 32;
 
 // A slice of this much text goes into the document in a few milliseconds; the
 // window answers the user between slices.
@@ -39,96 +34,37 @@ constexpr std::size_t kSliceBytes = std::size_t{128} * 1024;
 // A screen reader hears at most this much of a burst of output.
 constexpr int kAnnouncedCharacters = 4096;
 
-// Writes the document form of program text: CR LF and LF become line breaks,
-// every kLinesPerBlock-th and the last one ending its block. `out` may be
-// `in` itself: nothing is written ahead of what was read.
-template <typename Char> qsizetype toDocumentText(const Char* in, qsizetype size, QChar* out) {
-    qsizetype lastBreak = size - 1;
-    while (lastBreak >= 0 && in[lastBreak] != '\n') {
-        --lastBreak;
-    }
-    qsizetype written = 0;
-    int lines = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto c = static_cast<char16_t>(in[i]);
-        if (c == u'\r' && i + 1 < size && in[i + 1] == '\n') {
-            continue;
-        }
-        if (c == u'\n' && i != lastBreak && ++lines % kLinesPerBlock != 0) {
-            out[written++] = QChar::LineSeparator;
-        } else {
-            out[written++] = QChar(c);
-        }
-    }
-    return written;
+// The paragraph breaks that cut a long pasted line carry this property in
+// their character format; nothing the user types or pastes does.
+constexpr int kCutProperty = QTextFormat::UserProperty + 1;
+
+QTextCharFormat withoutCutMark(QTextCharFormat format) {
+    format.clearProperty(kCutProperty);
+    return format;
 }
 
-void toDocumentText(std::string_view text, QString& out) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) { // the program's own output: one pass, no decoding
-        out.resize(static_cast<qsizetype>(text.size()));
-        out.resize(toDocumentText(text.data(), static_cast<qsizetype>(text.size()), out.data()));
-    } else {
-        out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        QChar* const buffer = out.data();
-        out.resize(toDocumentText(reinterpret_cast<const char16_t*>(buffer), out.size(), buffer));
-    }
+// Whether the paragraph break before `block` is a cut.
+bool followsCut(const QTextBlock& block) {
+    return block.isValid() && block.position() > 0 && block.charFormat().hasProperty(kCutProperty);
 }
 
-// A paragraph of the document is laid out whole whenever a line of it is
-// shown, which for a megabyte takes a second, and longer still where a line
-// must break inside a word. So a long line pasted by the user is kept in
-// paragraphs of at most kLongestParagraph characters, each but the last
-// ending in kContinued, which marks that the line goes on in the next
-// paragraph: invisible, and no line break in the text the commands read or
-// the user copies.
-constexpr qsizetype kLongestParagraph = 4096;
-constexpr QChar kContinued(0x2063); // INVISIBLE SEPARATOR
-
-// The text with every line longer than kLongestParagraph cut into pieces, at
-// a blank in the second half of a piece where there is one.
-QString withContinuedParagraphs(const QString& text) {
-    QString out;
-    qsizetype copied = 0;    // the text before this is in `out`
-    qsizetype lineStart = 0; // where the paragraph being written begins
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
-            c == QChar::LineSeparator) {
-            lineStart = i + 1;
-            continue;
+// The positions of the cuts among the document positions from ≤ p < to,
+// counted from `from`.
+std::vector<qsizetype> cutsBetween(const QTextDocument& document, int from, int to) {
+    std::vector<qsizetype> cuts;
+    for (QTextBlock block = document.findBlock(from).next();
+         block.isValid() && block.position() - 1 < to; block = block.next()) {
+        if (block.position() - 1 >= from && followsCut(block)) {
+            cuts.push_back(block.position() - 1 - from);
         }
-        if (i - lineStart < kLongestParagraph) {
-            continue;
-        }
-        constexpr qsizetype kHalf = kLongestParagraph / 2;
-        const qsizetype blank = QStringView(text).mid(i - kHalf, kHalf).lastIndexOf(u' ');
-        qsizetype at = blank >= 0 ? i - kHalf + blank + 1 : i;
-        if (text[at - 1].isHighSurrogate()) {
-            --at;
-        }
-        out += QStringView(text).mid(copied, at - copied);
-        out += kContinued;
-        out += QChar::ParagraphSeparator;
-        copied = at;
-        lineStart = at;
     }
-    if (copied == 0) {
-        return text;
-    }
-    out += QStringView(text).mid(copied);
-    return out;
+    return cuts;
 }
 
-// The document's characters as they stand, its paragraph and line separators
-// written as `lineBreak`: CR LF for the commands, the platform's LF for a copy.
-QString withLineBreaks(QString text, const QString& lineBreak) {
-    text.replace(QString(kContinued) + QChar::ParagraphSeparator, QString());
-    text.remove(kContinued);
-    text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
-    text.replace(QChar::LineSeparator, lineBreak);
-    return text;
+QString readableRange(const QTextDocument& document, const QString& raw, int from,
+                      QStringView lineBreak) {
+    return readableText(raw, cutsBetween(document, from, from + static_cast<int>(raw.size())),
+                        lineBreak);
 }
 
 // Qt's plain-text layout announces a new document size and asks for a repaint
@@ -159,7 +95,7 @@ OutputArea::OutputArea(QWidget* parent, Clock clock)
     // Lines wrap at the area's width, at a word boundary where there is one
     // and anywhere else. Qt's search for a break in a word longer than a line
     // takes time that grows with the square of the paragraph; the area keeps
-    // paragraphs short (withContinuedParagraphs).
+    // paragraphs short (toPastedDocumentText).
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -229,6 +165,9 @@ void OutputArea::announceBurst(int from) {
     QTextCursor added(document());
     added.movePosition(QTextCursor::End);
     const int end = added.position();
+    // The user may have deleted text during the burst: its start may lie
+    // beyond the end now.
+    from = std::min(from, end);
     int position = std::max(from, end - kAnnouncedCharacters);
     added.setPosition(position);
     added.setPosition(end, QTextCursor::KeepAnchor);
@@ -239,7 +178,7 @@ void OutputArea::announceBurst(int from) {
         announced.remove(0, lineEnd + 1);
         position += static_cast<int>(lineEnd + 1);
     }
-    announceNewText(this, position, withLineBreaks(announced, QStringLiteral("\n")));
+    announceNewText(this, position, readableRange(*document(), announced, position, u"\n"));
 }
 
 void OutputArea::showPending() {
@@ -251,13 +190,43 @@ void OutputArea::showPending() {
     }
 }
 
-void OutputArea::keyPressEvent(QKeyEvent* event) {
+void OutputArea::prepareForInput() {
     showPending();
+    // Where the cursor stands right after a cut, what is typed would take the
+    // cut's format, and a paragraph break typed there would be taken for one.
+    const QTextCharFormat format = currentCharFormat();
+    if (format.hasProperty(kCutProperty)) {
+        setCurrentCharFormat(withoutCutMark(format));
+    }
+}
+
+void OutputArea::keyPressEvent(QKeyEvent* event) {
+    prepareForInput();
+    // At a cut, the screen shows one line going on: Backspace and Delete
+    // remove the character before or after the cut, not the cut.
+    QTextCursor cursor = textCursor();
+    const bool backspace = event->key() == Qt::Key_Backspace &&
+                           (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+    if (!cursor.hasSelection() && (backspace || event->matches(QKeySequence::Delete))) {
+        const QTextBlock block = cursor.block();
+        if (backspace && cursor.atBlockStart() && followsCut(block)) {
+            cursor.setPosition(block.position() - 1);
+            cursor.deletePreviousChar();
+            setTextCursor(cursor);
+            return;
+        }
+        if (!backspace && cursor.atBlockEnd() && followsCut(block.next())) {
+            cursor.setPosition(block.next().position());
+            cursor.deleteChar();
+            setTextCursor(cursor);
+            return;
+        }
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
 void OutputArea::inputMethodEvent(QInputMethodEvent* event) {
-    showPending();
+    prepareForInput();
     QPlainTextEdit::inputMethodEvent(event);
 }
 
@@ -266,7 +235,23 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) {
         return; // plain text only, as the area offers it
     }
-    insertPlainText(withContinuedParagraphs(source->text()));
+    std::vector<qsizetype> cuts;
+    const QString text = toPastedDocumentText(source->text(), cuts);
+    QTextCursor cursor = textCursor();
+    const QTextCharFormat plain = withoutCutMark(cursor.charFormat());
+    QTextCharFormat cut = plain;
+    cut.setProperty(kCutProperty, true);
+    cursor.beginEditBlock();
+    qsizetype from = 0;
+    for (const qsizetype at : cuts) {
+        cursor.insertText(text.mid(from, at - from), plain);
+        cursor.insertBlock(cursor.blockFormat(), cut);
+        from = at + 1;
+    }
+    cursor.insertText(text.mid(from), plain);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void OutputArea::insertSlice() {
@@ -307,7 +292,7 @@ void OutputArea::updateView() {
 }
 
 std::string OutputArea::text() const {
-    return withLineBreaks(document()->toRawText(), QStringLiteral("\r\n")).toStdString() + pending_;
+    return readableRange(*document(), document()->toRawText(), 0, u"\r\n").toStdString() + pending_;
 }
 
 void OutputArea::setText(std::string_view text) {
@@ -353,7 +338,9 @@ void OutputArea::mousePressEvent(QMouseEvent* event) {
 
 QMimeData* OutputArea::createMimeDataFromSelection() const {
     auto* mime = new QMimeData;
-    mime->setText(withLineBreaks(textCursor().selectedText(), QStringLiteral("\n")));
+    const QTextCursor selection = textCursor();
+    mime->setText(
+        readableRange(*document(), selection.selectedText(), selection.selectionStart(), u"\n"));
     return mime;
 }
 

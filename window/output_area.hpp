@@ -61,6 +61,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void prepareForInput();
     void insertSlice();
     void showPending();
     void showFrame();

@@ -4,11 +4,13 @@
 
 #include "window/form1.hpp"
 #include "window/output_area.hpp"
+#include "window/output_text.hpp"
 
 #include "commands/controls.hpp"
 #include "tests/support/brute_force.hpp"
 #include "tests/support/known_output.hpp"
 #include "tests/support/output_lines.hpp"
+#include "tests/support/pasted_texts.hpp"
 #include "tests/support/window_input.hpp"
 #include "tests/support/window_test_case.hpp"
 
@@ -118,35 +120,29 @@ private Q_SLOTS:
         QCOMPARE(area->textCursor().selectedText(), QString(" 2  Primfaktoren: 2 ' 1 , "));
     }
 
-    // Long pasted lines wrap at the area's width, inside a word where they
-    // have no blank, and read back and copy exactly as pasted. (A megabyte
-    // without a blank once froze the window; ctest's time limit for this test
-    // catches a relapse, the benchmark measures how long the window waits.)
-    void longPastedLinesWrapAndReadBackExactly_data() {
+    // Pasted text wraps at the area's width, inside a word where a line has
+    // no blank, and reads back and copies exactly as pasted, but for the
+    // reader's line breaks. (A megabyte without a blank once froze the
+    // window; ctest's time limit for this test catches a relapse, the
+    // benchmark measures how long the window waits.)
+    void pastedTextWrapsAndReadsBackExactly_data() {
         QTest::addColumn<QString>("line");
-        QTest::newRow("a megabyte of digits") << QString(1 << 20, QLatin1Char('9'));
-        QString words;
-        QString emoji;
-        for (int i = 0; i < 3000; ++i) {
-            words += QStringLiteral("Teiler%1 ").arg(i);
-            emoji += QStringLiteral("σ(n)=😀") + QString::number(i);
+        QTest::addColumn<QString>("copied");
+        for (const PastedText& text : pastedTexts()) {
+            QTest::newRow(text.name) << text.pasted << text.copied;
         }
-        QTest::newRow("words") << words.repeated(8);
-        QTest::newRow("surrogate pairs and no blank") << emoji;
-        QTest::newRow("lines of several lengths") << QString(5000, QLatin1Char('x')) + "\n" +
-                                                         QString(4096, QLatin1Char('y')) + "\n\n" +
-                                                         QString(4097, QLatin1Char('z'));
     }
-    void longPastedLinesWrapAndReadBackExactly() {
+    void pastedTextWrapsAndReadsBackExactly() {
         QFETCH(QString, line);
+        QFETCH(QString, copied);
         QApplication::clipboard()->setText(line);
         QPlainTextEdit* area = ui().txtAusgabe;
         area->setFocus();
         QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(QString::fromStdString(output()), QString(line).replace("\n", "\r\n"));
+        QCOMPARE(QString::fromStdString(output()), QString(copied).replace("\n", "\r\n"));
         area->selectAll();
         area->copy();
-        QCOMPARE(QApplication::clipboard()->text(), line);
+        QCOMPARE(QApplication::clipboard()->text(), copied);
         // The end of the paste is in view, in lines no wider than the area.
         QVERIFY(outputShown());
         const QTextBlock last = area->document()->lastBlock();
@@ -157,6 +153,57 @@ private Q_SLOTS:
         QVERIFY(last.layout()->lineCount() >= last.length() / 200);
         QTest::mouseClick(ui().Command1, Qt::LeftButton);
         QVERIFY(output().ends_with(kReportFor44));
+    }
+
+    // Where a long pasted line is cut, the screen shows one line going on:
+    // deleting or typing there changes the text as the screen shows it.
+    void editingAtACutDoesWhatTheScreenShows() {
+        QString line;
+        for (int i = 0; line.size() < 5000; ++i) {
+            line += QString::number(i % 10);
+        }
+        QPlainTextEdit* area = ui().txtAusgabe;
+        const auto pasteAndPlaceCursor = [&](bool afterCut) {
+            QApplication::clipboard()->setText(line);
+            ui().txtAusgabe->setText(std::string_view{});
+            area->setFocus();
+            QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+            const QTextBlock second = area->document()->firstBlock().next();
+            QVERIFY(second.isValid());
+            QTextCursor cursor(area->document());
+            cursor.setPosition(afterCut ? second.position() : second.position() - 1);
+            area->setTextCursor(cursor);
+        };
+        // A line without a blank is cut after its first kLongestParagraph characters.
+        constexpr qsizetype cut = quandrelle::kLongestParagraph;
+        const auto expect = [&](const QString& text) {
+            QCOMPARE(QString::fromStdString(output()), text);
+            area->selectAll();
+            area->copy();
+            QCOMPARE(QApplication::clipboard()->text(), QString(text).replace("\r\n", "\n"));
+        };
+        pasteAndPlaceCursor(true);
+        QTest::keyClick(area, Qt::Key_Backspace);
+        expect(QString(line).remove(cut - 1, 1));
+        pasteAndPlaceCursor(false);
+        QTest::keyClick(area, Qt::Key_Backspace);
+        expect(QString(line).remove(cut - 1, 1));
+        pasteAndPlaceCursor(false);
+        QTest::keyClick(area, Qt::Key_Delete);
+        expect(QString(line).remove(cut, 1));
+        pasteAndPlaceCursor(true);
+        QTest::keyClick(area, Qt::Key_Delete);
+        expect(QString(line).remove(cut, 1));
+        pasteAndPlaceCursor(true);
+        QTest::keyClicks(area, "ab");
+        expect(QString(line).insert(cut, "ab"));
+        pasteAndPlaceCursor(true);
+        QTest::keyClick(area, Qt::Key_Return);
+        expect(QString(line).insert(cut, "\r\n"));
+        pasteAndPlaceCursor(true);
+        QTest::keyClick(area, Qt::Key_Return);
+        QTest::keyClick(area, Qt::Key_Backspace);
+        expect(line);
     }
 
     // Hit lines reach the output area in batches; the text must be exactly

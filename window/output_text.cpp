@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output_text.hpp"
+
+#include <algorithm>
+
+namespace quandrelle {
+
+namespace {
+
+// Writes the document form of program text; `out` may be `in` itself:
+// nothing is written ahead of what was read.
+template <typename Char> qsizetype toDocumentText(const Char* in, qsizetype size, QChar* out) {
+    qsizetype lastBreak = size - 1;
+    while (lastBreak >= 0 && in[lastBreak] != '\n') {
+        --lastBreak;
+    }
+    qsizetype written = 0;
+    int lines = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<char16_t>(in[i]);
+        if (c == u'\r' && i + 1 < size && in[i + 1] == '\n') {
+            continue;
+        }
+        if (c == u'\n' && i != lastBreak && ++lines % kLinesPerBlock != 0) {
+            out[written++] = QChar::LineSeparator;
+        } else {
+            out[written++] = QChar(c);
+        }
+    }
+    return written;
+}
+
+bool isBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+} // namespace
+
+void toDocumentText(std::string_view text, QString& out) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) { // the program's own output: one pass, no decoding
+        out.resize(static_cast<qsizetype>(text.size()));
+        out.resize(toDocumentText(text.data(), static_cast<qsizetype>(text.size()), out.data()));
+    } else {
+        out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        QChar* const buffer = out.data();
+        out.resize(toDocumentText(reinterpret_cast<const char16_t*>(buffer), out.size(), buffer));
+    }
+}
+
+QString toPastedDocumentText(QStringView text, std::vector<qsizetype>& cuts) {
+    cuts.clear();
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestParagraph + 1);
+    qsizetype lineStart = 0; // where the paragraph being written begins, in `out`
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isBreak(c)) {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                continue; // CR LF is one line break
+            }
+            // A line separator breaks the line, not the paragraph: it stays.
+            out += c == QChar::LineSeparator ? c : QChar(u'\n');
+            lineStart = out.size();
+            continue;
+        }
+        if (out.size() - lineStart >= kLongestParagraph) {
+            constexpr qsizetype kHalf = kLongestParagraph / 2;
+            const qsizetype blank = QStringView(out).mid(out.size() - kHalf).lastIndexOf(u' ');
+            qsizetype at = blank >= 0 ? out.size() - kHalf + blank + 1 : out.size();
+            if (at == out.size() && c.isLowSurrogate() && out.back().isHighSurrogate()) {
+                --at; // the pair stays whole
+            }
+            out.insert(at, QChar::ParagraphSeparator);
+            cuts.push_back(at);
+            lineStart = at + 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString readableText(QStringView raw, std::span<const qsizetype> cuts, QStringView lineBreak) {
+    QString out;
+    out.reserve(raw.size() + raw.size() / 16);
+    auto cut = cuts.begin();
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != u'\n') {
+            continue;
+        }
+        out += raw.mid(copied, i - copied);
+        copied = i + 1;
+        while (cut != cuts.end() && *cut < i) {
+            ++cut;
+        }
+        if (cut != cuts.end() && *cut == i) {
+            continue; // a cut: the line goes on
+        }
+        out += lineBreak;
+    }
+    out += raw.mid(copied);
+    return out;
+}
+
+} // namespace quandrelle
