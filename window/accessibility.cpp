@@ -37,14 +37,14 @@ public:
     }
     [[nodiscard]] QString text(QAccessible::Text which) const override {
         if (which == QAccessible::Value) {
-            return QString::number(Form1::exponentShownBy(*bar()));
+            return QString::number(exponent());
         }
         return QAccessibleWidget::text(which);
     }
 
-    [[nodiscard]] QVariant currentValue() const override { return Form1::exponentShownBy(*bar()); }
+    [[nodiscard]] QVariant currentValue() const override { return exponent(); }
     void setCurrentValue(const QVariant& value) override {
-        bar()->setValue(bar()->minimum() + bar()->maximum() - value.toInt());
+        bar()->setValue(Form1::limitBarMirror(*bar(), value.toInt()));
     }
     [[nodiscard]] QVariant maximumValue() const override { return bar()->maximum(); }
     [[nodiscard]] QVariant minimumValue() const override { return bar()->minimum(); }
@@ -52,6 +52,7 @@ public:
 
 private:
     [[nodiscard]] QScrollBar* bar() const { return static_cast<QScrollBar*>(widget()); }
+    [[nodiscard]] int exponent() const { return Form1::limitBarMirror(*bar(), bar()->value()); }
 };
 
 // Qt presents a top-level widget that is neither a main window nor a dialog
@@ -73,8 +74,15 @@ QAccessibleInterface* accessibleControl(const QString& className, QObject* objec
 
 // The widget whose events are held back, if any.
 const QWidget* quiet = nullptr;
+// The handler that was installed before filterEvents, which gets every event
+// that is not dropped.
+QAccessible::UpdateHandler replaced = nullptr;
 
 void passOn(QAccessibleEvent* event) {
+    if (replaced != nullptr) {
+        replaced(event);
+        return;
+    }
     // Qt hands an event to the platform's screen-reader bridge only when no
     // handler is installed; this one steps aside for the moment.
     QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
@@ -90,7 +98,7 @@ void filterEvents(QAccessibleEvent* event) {
         }
         for (; source != nullptr; source = source->parent()) {
             if (source == quiet) {
-                return;
+                return; // dropped: the burst is announced once it ends
             }
         }
     }
@@ -101,7 +109,10 @@ void filterEvents(QAccessibleEvent* event) {
 
 void prepareAccessibility() {
     QAccessible::installFactory(accessibleControl);
-    QAccessible::installUpdateHandler(filterEvents);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(filterEvents);
+    if (previous != filterEvents) {
+        replaced = previous;
+    }
 }
 
 QuietForScreenReaders::QuietForScreenReaders(const QWidget* widget) : previous_(quiet) {

@@ -21,7 +21,7 @@ void prepareAccessibility();
 void makeAccessible(Form1& window);
 
 // While it lives, the accessibility events of `widget` and everything in it
-// are held back: the output area inserts text and moves its view in many
+// are dropped: the output area inserts text and moves its view in many
 // small steps, each of which would cost a screen reader an event and the
 // program the answers to its questions.
 class QuietForScreenReaders {
@@ -37,7 +37,7 @@ private:
     const QWidget* previous_;
 };
 
-// After a burst of output held back by QuietForScreenReaders: tells a screen
+// After a burst of output whose events QuietForScreenReaders dropped: tells a screen
 // reader of the text that came at document position `position` (all of it,
 // or the last lines of a long burst), where the caret stands and where the
 // view stands. Does nothing while no screen reader listens.

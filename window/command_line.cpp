@@ -50,11 +50,8 @@ std::optional<int> answerCommandLine(int argc, char* argv[]) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
-    if (!platform::canShowWindows(argc, argv)) {
-        std::fprintf(stderr,
-                     "%s: braucht eine grafische Sitzung, aber weder DISPLAY noch "
-                     "WAYLAND_DISPLAY ist gesetzt\n",
-                     kProgramName);
+    if (const char* why = platform::whyNoWindow(argc, argv)) {
+        std::fprintf(stderr, "%s: %s\n", kProgramName, why);
         return 1;
     }
     return std::nullopt;

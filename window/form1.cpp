@@ -97,7 +97,7 @@ void Form1::createControls() {
     ui_.VScroll1->setObjectName(QStringLiteral("VScroll1"));
     ui_.VScroll1->setRange(kSmallestLimitExponent, kLargestLimitExponent);
     ui_.VScroll1->setPageStep(1);
-    ui_.VScroll1->setValue(kLargestLimitExponent);
+    ui_.VScroll1->setValue(limitBarMirror(*ui_.VScroll1, kSmallestLimitExponent));
     track(ui_.VScroll1, Control::VScroll1);
     connect(ui_.VScroll1, &QScrollBar::valueChanged, this, [this] {
         dispatch({EventKind::Change, Control::VScroll1, 0});

@@ -60,9 +60,10 @@ public:
     // Runs the handler bound to a control event, as the wiring does for the
     // events of the controls.
     void dispatch(const Event& event);
-    // The limit's exponent that the scroll bar VScroll1 shows: its top end is
-    // the largest, while Qt counts from the top.
-    [[nodiscard]] static int exponentShownBy(const QScrollBar& bar);
+    // The limit's scroll bar VScroll1 mirrored: its top end is the largest
+    // exponent, while Qt counts from the top. Gives Qt's value for an
+    // exponent, and the exponent for Qt's value.
+    [[nodiscard]] static int limitBarMirror(const QScrollBar& bar, int value);
     // The control a widget of the window stands for, if it has one.
     [[nodiscard]] const Control* controlOf(const QObject* widget) const;
 

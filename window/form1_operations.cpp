@@ -67,12 +67,12 @@ void Form1::SetTag(Control button, std::string_view text) {
     }
 }
 
-int Form1::exponentShownBy(const QScrollBar& bar) {
-    return bar.minimum() + bar.maximum() - bar.value();
+int Form1::limitBarMirror(const QScrollBar& bar, int value) {
+    return bar.minimum() + bar.maximum() - value;
 }
 
 int Form1::Value() const {
-    return exponentShownBy(*ui_.VScroll1);
+    return limitBarMirror(*ui_.VScroll1, ui_.VScroll1->value());
 }
 
 bool Form1::PumpEvents() {

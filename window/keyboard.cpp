@@ -5,6 +5,7 @@
 
 #include "commands/controls.hpp"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShortcut>
@@ -13,7 +14,9 @@ namespace quandrelle {
 
 namespace {
 
-class EnterClicksButtons final : public QObject {
+// Enter and the space bar click a focused button when pressed, once however
+// long the key is held.
+class KeysClickButtons final : public QObject {
 public:
     using QObject::QObject;
 
@@ -24,19 +27,29 @@ protected:
         }
         const auto* key = static_cast<QKeyEvent*>(event);
         auto* button = qobject_cast<QPushButton*>(watched);
-        if (button == nullptr || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)) {
+        const bool clicking = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier);
+        if (button == nullptr || !clicking) {
             return false;
         }
         // A held key repeats its press; only the first one clicks. An X
-        // server repeats a key as a release and a press at the same moment,
-        // which Qt tells from a new press only when both have arrived in
-        // time; the shared time stamp tells them apart always.
+        // server repeats a key as a release and a press with the same time
+        // stamp, which Qt marks as a repetition only when the press has
+        // arrived by the time it handles the release, and a loaded machine
+        // may hand it over later. So a press with the time stamp of the
+        // key's last release is a repetition too. The rule's limits: time
+        // stamps count milliseconds, so a real release and press within the
+        // same millisecond would count as one held key (no hand is that
+        // fast); events without a time stamp (0) are never taken for one; and
+        // the release may have happened on another button, to which the first
+        // click moved the focus, which is still the same held key.
         if (event->type() == QEvent::KeyRelease) {
-            lastRelease_ = key->timestamp();
+            lastRelease_[key->key()] = key->timestamp();
             return true;
         }
+        const quint64 released = lastRelease_.value(key->key(), 0);
         const bool repeated =
-            key->isAutoRepeat() || (lastRelease_ != 0 && key->timestamp() == lastRelease_);
+            key->isAutoRepeat() || (released != 0 && key->timestamp() == released);
         if (!repeated) {
             button->click();
         }
@@ -44,15 +57,15 @@ protected:
     }
 
 private:
-    quint64 lastRelease_ = 0; // when Enter was last released on a button
+    QHash<int, quint64> lastRelease_; // when each key was last released on a button
 };
 
 } // namespace
 
 void handleKeyboard(Form1& window) {
-    auto* enter = new EnterClicksButtons(&window);
+    auto* keys = new KeysClickButtons(&window);
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        button->installEventFilter(enter);
+        button->installEventFilter(keys);
     }
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &window);
     QObject::connect(quit, &QShortcut::activated, &window, [&window] {

@@ -9,6 +9,17 @@ namespace quandrelle {
 
 namespace {
 
+struct Placement {
+    const char* name; // the control's objectName
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+constexpr int kTwipsPerPixel = 15;
+constexpr QSize kClientTwips{10755, 8115};
+
 constexpr std::array kPlacements = {
     Placement{"Command1", 120, 120, 2595, 975},    Placement{"Command6", 3000, 120, 615, 975},
     Placement{"Command3", 3660, 120, 1935, 975},   Placement{"Label2", 5760, 420, 795, 375},

@@ -10,17 +10,6 @@
 
 namespace quandrelle {
 
-struct Placement {
-    const char* name; // the control's objectName
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-constexpr int kTwipsPerPixel = 15;
-constexpr QSize kClientTwips{10755, 8115};
-
 // The designed rectangle of a control in pixels; an empty rectangle for an
 // unknown name.
 QRect designedGeometry(const QString& name);

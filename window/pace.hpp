@@ -10,7 +10,10 @@
 // up to date once every kFrameInterval, about a display frame.
 //
 // Both read time from one clock, which the window is given: the system's, or
-// in a test one that steps, so that a run takes the same path every time.
+// in a test one that steps, so that when the pump looks for events and how
+// long a frame waits after the last one do not depend on the machine's
+// speed. The frame's timer itself runs on Qt's clock, and the event storm
+// replays exactly because what it checks does not depend on when frames come.
 
 #include <chrono>
 #include <functional>

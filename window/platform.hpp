@@ -9,9 +9,10 @@ namespace quandrelle::platform {
 // Once for the program: how memory is taken from the system.
 void prepareProcess();
 
-// Whether a window can be shown: a display to connect to, or a platform
+// Why no window can be shown, in a sentence for the terminal (German, as the
+// window is); nullptr where there is a display to connect to, or a platform
 // asked for (QT_QPA_PLATFORM, -platform) that needs none.
-bool canShowWindows(int argc, char* argv[]);
+const char* whyNoWindow(int argc, char* argv[]);
 
 // Lets text printed before the window opens reach the terminal the program
 // was started from, in UTF-8.

@@ -24,7 +24,7 @@ void prepareProcess() {
 #endif
 }
 
-bool canShowWindows(int argc, char* argv[]) {
+const char* whyNoWindow(int argc, char* argv[]) {
     QByteArray asked = qgetenv("QT_QPA_PLATFORM");
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
@@ -35,8 +35,11 @@ bool canShowWindows(int argc, char* argv[]) {
     // eglfs, …) brings its own display.
     const bool needsDisplayServer =
         asked.isEmpty() || asked.startsWith("xcb") || asked.startsWith("wayland");
-    return !needsDisplayServer || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!needsDisplayServer || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return nullptr;
+    }
+    return "braucht eine grafische Sitzung, aber weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt";
 }
 
 void reachTerminal() {}

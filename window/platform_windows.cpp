@@ -11,8 +11,8 @@ namespace quandrelle::platform {
 // so the output's growing text needs nothing here.
 void prepareProcess() {}
 
-bool canShowWindows(int /*argc*/, char* /*argv*/[]) {
-    return true;
+const char* whyNoWindow(int /*argc*/, char* /*argv*/[]) {
+    return nullptr; // Windows always has its desktop
 }
 
 void reachTerminal() {

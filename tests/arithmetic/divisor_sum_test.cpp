@@ -56,11 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                              3809756160, 17},
                       Worked{999999937, " 999999937 ' 1 , ", 999999938, 999999937},
                       Worked{1000000000, " 2 ' 9 ,  5 ' 9 , ", 2497558338, 1}),
-    [](const ::testing::TestParamInfo<Worked>& row) {
-        std::string name = "n"; // appended, not summed: GCC bug 105329 at -O3
-        name += std::to_string(row.param.n);
-        return name;
-    });
+    [](const ::testing::TestParamInfo<Worked>& row) { return "n" + std::to_string(row.param.n); });
 
 // The working values of the trial division stay within 32 bits only up to
 // 10^9; beyond, the precondition stops the program instead of overflowing

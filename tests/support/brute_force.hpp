@@ -20,14 +20,8 @@ inline std::vector<std::uint64_t> divisorSums(std::uint32_t limit) {
     return sums;
 }
 
-// Pieces are appended one by one: GCC 12 takes a chain of string sums for
-// an overflow at -O3 (GCC bug 105329).
 inline void appendEntry(std::string& list, std::int64_t p, std::int64_t k) {
-    list += ' ';
-    list += std::to_string(p);
-    list += " ' ";
-    list += std::to_string(k);
-    list += " , ";
+    list += " " + std::to_string(p) + " ' " + std::to_string(k) + " , ";
 }
 
 // " p ' k , " for every prime power of n, smallest prime first.

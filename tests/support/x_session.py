@@ -52,17 +52,14 @@ class XSession:
     def click(self, x, y):
         self.run(self.xdotool, "mousemove", str(self.origin[0] + x), str(self.origin[1] + y),
                  "click", "1")
-        time.sleep(0.15)
 
     def keys(self, *keys):
         self.run(self.xdotool, "key", "--clearmodifiers", *keys)
-        time.sleep(0.15)
 
     def hold(self, key, seconds):
         self.run(self.xdotool, "keydown", key)
         time.sleep(seconds)
         self.run(self.xdotool, "keyup", key)
-        time.sleep(0.3)
 
     def type(self, text):
         self.run(self.xdotool, "type", "--delay", "30", text)

@@ -117,24 +117,44 @@ private Q_SLOTS:
         }
     }
 
-    // A held key repeats its press; Enter on a focused button clicks once
-    // for each press, as the space bar does, however long it is held.
-    void heldEnterClicksOnce() {
-        ui().Command5[0]->setFocus();
-        const auto press = [this](bool repeated) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
-                          repeated);
-            QApplication::sendEvent(ui().Command5[0], &key);
-        };
-        press(false);
-        for (int i = 0; i < 15; ++i) {
-            press(true);
+    // A held key repeats its press; Enter or Space on a focused button
+    // clicks once however long it is held: a press marked as repeated, or
+    // one with the time stamp of the key's last release (an X server's
+    // repetition, which Qt does not always mark), clicks nothing; a press one
+    // millisecond later is a new one.
+    void heldKeyClicksOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<quint64>("pressedAfterRelease");
+        QTest::addColumn<int>("clicks");
+        for (const int key : {int{Qt::Key_Return}, int{Qt::Key_Enter}, int{Qt::Key_Space}}) {
+            const QByteArray name = QKeySequence(key).toString().toUtf8();
+            QTest::newRow(name + ", marked repeats") << key << true << quint64{1} << 1;
+            QTest::newRow(name + ", release and press at t") << key << false << quint64{0} << 1;
+            QTest::newRow(name + ", press at t + 1") << key << false << quint64{1} << 16;
         }
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(ui().Command5[0], &release);
-        QCOMPARE(ui().txtK2->text(), QString(" 0"));
-        QTest::keyClick(ui().Command5[0], Qt::Key_Return);
-        QCOMPARE(ui().txtK2->text(), QString(" 1"));
+    }
+    void heldKeyClicksOnce() {
+        QFETCH(int, key);
+        QFETCH(bool, marked);
+        QFETCH(quint64, pressedAfterRelease);
+        QFETCH(int, clicks);
+        QPushButton* button = ui().Command5[0];
+        button->setFocus();
+        const auto send = [button, key](QEvent::Type type, quint64 at, bool repeated) {
+            QKeyEvent event(type, key, Qt::NoModifier, QString(), repeated);
+            event.setTimestamp(at);
+            QApplication::sendEvent(button, &event);
+        };
+        quint64 t = 1000;
+        send(QEvent::KeyPress, t, false);
+        for (int i = 0; i < 15; ++i) {
+            t += 30;
+            send(QEvent::KeyRelease, t, marked);
+            send(QEvent::KeyPress, t + pressedAfterRelease, marked);
+        }
+        send(QEvent::KeyRelease, t + 50, false);
+        QCOMPARE(ui().txtK2->text(), QStringLiteral(" %1").arg(clicks - 1));
     }
 
     // Ctrl+Q ends the program as the exit button does, wherever the focus is.

@@ -137,7 +137,6 @@ def main():
     environment = dict(x.environment, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     window = subprocess.Popen([given.program], env=environment)
     try:
-        time.sleep(0.5)
         frame = find_frame(time.monotonic() + 30)
         check_tree(frame)
         check_limit_value(frame)
