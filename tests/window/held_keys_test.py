@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The real program on an X server, driven by real key presses (xdotool),
 with the X server repeating a held key as every desktop does: a held key
-types its character again and again into a box, while Enter held on the
-focused search button starts one search, not one for each repeat. Tab brings
+types its character again and again into a box, while Enter or Space held
+on the focused search button starts one search, not one for each repeat. Tab brings
 the focused control's help into the help line, and Ctrl+Q ends the program.
 
     held_keys_test.py --program <quandrelle> --xvfb <Xvfb> --xdotool <xdotool>
@@ -56,12 +56,14 @@ def main():
             fail(f"after Tab to the search button the help line reads {help_line!r}")
         print(f"ok   Tab to the search button shows {help_line!r}")
         x.keys("Tab", "Tab")  # from the help line, which the copy clicked, back to the button
-        x.hold("Return", 1.5)
-        output = x.copy_after(lambda: (x.click(*OUTPUT), x.keys("ctrl+a", "ctrl+c")))
-        searches = output.count("Suche gestartet")
-        if searches != 1 or output.count("Suche beendet") != 1:
-            fail(f"Enter held on the search button started {searches} searches:\n{output}")
-        print("ok   Enter held for 1.5 s on the search button starts one search")
+        for key, searches_before in (("Return", 0), ("space", 1)):
+            x.hold(key, 1.5)
+            output = x.copy_after(lambda: (x.click(*OUTPUT), x.keys("ctrl+a", "ctrl+c")))
+            searches = output.count("Suche gestartet") - searches_before
+            if searches != 1 or output.count("Suche beendet") != searches_before + 1:
+                fail(f"{key} held on the search button started {searches} searches:\n{output}")
+            print(f"ok   {key} held for 1.5 s on the search button starts one search")
+            x.keys("Tab", "Tab", "Tab", "Tab")  # from the output on to the search button
 
         x.keys("ctrl+q")
         status = program.wait(timeout=30)
