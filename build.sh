@@ -215,57 +215,21 @@ for target in parse_leading_number format_round_trip single_number_report; do
     rm -rf "$corpus" "$corpus.log"
 done
 
-step "The Debian package, lintian, and a plain configure"
+step "A plain configure, and the Debian package"
 # A plain configure needs no test package: Qt Test must not be looked for.
 quietly cmake --preset release -B build/plain
 if grep -q '^Qt6Test_DIR:PATH=/' build/plain/CMakeCache.txt; then
     echo "a plain configure looked for Qt Test" >&2
     exit 1
 fi
-deb=$(debian_package build/release)
-contents=$(dpkg-deb -c "$deb")
-app_id=$(sed -n 's/^set(QUANDRELLE_APP_ID \(.*\))$/\1/p' CMakeLists.txt)
-for file in usr/bin/quandrelle usr/share/applications/"$app_id".desktop \
-    usr/share/metainfo/"$app_id".metainfo.xml \
-    usr/share/doc/quandrelle/copyright usr/share/doc/quandrelle/changelog.Debian.gz \
-    usr/share/man/man1/quandrelle.1.gz usr/share/man/de/man1/quandrelle.1.gz \
-    usr/share/icons/hicolor/scalable/apps/"$app_id".svg \
-    usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/"$app_id".png; do
-    grep -q "\./$file\$" <<<"$contents" || { echo "missing from the package: $file" >&2; exit 1; }
-done
-depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libqt6widgets6 libqt6svg6 qt6-translations-l10n fonts-liberation; do
-    grep -q "$dependency" <<<"$depends" || { echo "the package does not depend on $dependency" >&2; exit 1; }
-done
-if [ "$(tr ',' '\n' <<<"$depends" | sed 's/ *(.*//; s/^ *//' | sort | uniq -d)" != "" ]; then
-    echo "the package names a dependency twice: $depends" >&2
-    exit 1
-fi
-grep -qx 'qt6-wayland' <<<"$(dpkg-deb -f "$deb" Recommends)" ||
-    { echo "the package does not recommend qt6-wayland" >&2; exit 1; }
-# The licence in Debian's machine-readable copyright format.
-copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quandrelle/copyright)
-grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$copyright"
-grep -qx 'License: GPL-3.0-or-later' <<<"$copyright"
-# Debian's own checker: no error and no warning; every override says why.
-lintian --fail-on error,warning --display-level '>=warning' "$deb" 2>&1 |
-    { grep -v '^running with root privileges is not recommended!$' || true; }
-echo "package complete and lintian-clean: $(basename "$deb")"
+debian_package build/release
 printf '\nThe Linux checks took %d s of CPU time.\n' "$(cpu_seconds)"
 linux_cpu=$(cpu_seconds)
 
 step "quandrelle.exe for Windows, its tests under Wine, and its zip"
 windows_build
 run_tests build/windows
-zip=$(windows_zip)
-listing=$(unzip -Z1 "$zip")
-folder=$(basename "$zip" .zip)
-for file in quandrelle.exe LICENSE.txt README.txt "quandrelle-$(sed -n 's/^project(quandrelle VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)-source.zip" \
-    licences/qt/LGPL-3.0-only.txt licences/qt/GPL-3.0-only.txt licences/qt/origin.txt \
-    licences/third-party/{zlib,libpng,pcre2,doubleconversion,harfbuzz-ng}.txt; do
-    grep -qx "$folder/$file" <<<"$listing" || { echo "missing from the zip: $file" >&2; exit 1; }
-done
-echo "zip complete: $(basename "$zip"), $(unzip -Z1 "$zip" | wc -l) files"
+windows_zip
 
 printf '\nAll checks passed in %d s, %d s of CPU time (Linux %d s, Windows %d s).\n' \
     "$SECONDS" "$(cpu_seconds)" "$linux_cpu" "$(($(cpu_seconds) - linux_cpu))"

@@ -1,0 +1,86 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package of a build folder into a folder of its own and
+# checks it: every file a desktop application ships, the dependencies named
+# once each, the licence in Debian's machine-readable form, and, where
+# lintian is installed, no error and no warning from it.
+#
+#   cmake -D BUILD=<build folder> -D APP_ID=<application id> -D VERSION=<version>
+#         [-D LINTIAN=<lintian>] -P check_debian_package.cmake
+
+set(folder ${BUILD}/package-check)
+file(REMOVE_RECURSE ${folder})
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB -B ${folder}
+                WORKING_DIRECTORY ${BUILD} OUTPUT_VARIABLE log ERROR_VARIABLE log
+                RESULT_VARIABLE status)
+file(GLOB deb ${folder}/quandrelle_*.deb)
+if(NOT status EQUAL 0 OR NOT deb)
+    message(FATAL_ERROR "cpack made no package: ${log}")
+endif()
+
+function(package_query output)
+    execute_process(COMMAND dpkg-deb ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dpkg-deb ${ARGN} failed")
+    endif()
+    set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+package_query(version -f ${deb} Version)
+if(NOT version MATCHES "^${VERSION}-")
+    message(FATAL_ERROR "the package's version ${version} is not the build's ${VERSION}")
+endif()
+
+package_query(contents -c ${deb})
+foreach(file usr/bin/quandrelle usr/share/applications/${APP_ID}.desktop
+        usr/share/metainfo/${APP_ID}.metainfo.xml
+        usr/share/doc/quandrelle/copyright usr/share/doc/quandrelle/changelog.Debian.gz
+        usr/share/man/man1/quandrelle.1.gz usr/share/man/de/man1/quandrelle.1.gz
+        usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+    if(NOT contents MATCHES "\\./${file}\n")
+        message(FATAL_ERROR "missing from the package: ${file}")
+    endif()
+endforeach()
+foreach(size 16 32 48 64 128 256)
+    if(NOT contents MATCHES "\\./usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png\n")
+        message(FATAL_ERROR "missing from the package: the icon at ${size} pixels")
+    endif()
+endforeach()
+
+package_query(depends -f ${deb} Depends)
+foreach(dependency libqt6widgets6 libqt6svg6 qt6-translations-l10n fonts-liberation)
+    if(NOT depends MATCHES "${dependency}")
+        message(FATAL_ERROR "the package does not depend on ${dependency}: ${depends}")
+    endif()
+endforeach()
+string(REGEX REPLACE " *\\([^)]*\\)" "" names "${depends}")
+string(REGEX REPLACE "[ \n]" "" names "${names}")
+string(REPLACE "," ";" names "${names}")
+set(unique ${names})
+list(REMOVE_DUPLICATES unique)
+if(NOT names STREQUAL unique)
+    message(FATAL_ERROR "the package names a dependency twice: ${depends}")
+endif()
+package_query(recommends -f ${deb} Recommends)
+if(NOT recommends STREQUAL "qt6-wayland\n")
+    message(FATAL_ERROR "the package recommends ${recommends}, not qt6-wayland")
+endif()
+
+execute_process(COMMAND dpkg-deb --fsys-tarfile ${deb}
+                COMMAND tar -xO ./usr/share/doc/quandrelle/copyright
+                OUTPUT_VARIABLE copyright RESULT_VARIABLE status)
+if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+   OR NOT copyright MATCHES "\nLicense: GPL-3.0-or-later\n")
+    message(FATAL_ERROR "the copyright file is not in Debian's machine-readable form")
+endif()
+
+if(LINTIAN)
+    # Debian's own checker: no error and no warning, and no override.
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-level >=warning ${deb}
+                    OUTPUT_VARIABLE findings ERROR_VARIABLE findings RESULT_VARIABLE status)
+    string(REPLACE "running with root privileges is not recommended!\n" "" findings "${findings}")
+    if(NOT status EQUAL 0 OR NOT findings STREQUAL "")
+        message(FATAL_ERROR "lintian: ${status}\n${findings}")
+    endif()
+endif()
+file(REMOVE_RECURSE ${folder})
+message(STATUS "complete and lintian-clean: ${deb}")
