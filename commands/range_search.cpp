@@ -65,6 +65,8 @@ void Commands::search() {
     std::optional<SearchCondition> condition;
     std::vector<std::uint32_t> hits(DivisorSumSieve::kBlockSize); // of the block at hand
     std::string line;
+    std::size_t found = 0; // hits so far
+    const auto hitsSoFar = [&found] { return ", " + std::to_string(found) + " Treffer"; };
     for (std::uint32_t start = 2; start <= last; start += DivisorSumSieve::kBlockSize) {
         // The event pump is the only way the abort button, the coefficient
         // buttons, typing and the exit button reach the search, so the flag
@@ -78,8 +80,9 @@ void Commands::search() {
             }
             if (ParseLeadingNumber(window_.Tag(Control::Command6)) == 0) {
                 window_.SetTag(Control::Command6, FormatPlain(1));
-                window_.AppendOutput("\r\n" + std::string(kSearchAborted) + FormatSigned(start) +
-                                     "\r\n");
+                const std::string aborted = std::string(kSearchAborted) + FormatSigned(start);
+                window_.AppendOutput("\r\n" + aborted + "\r\n");
+                window_.Announce(aborted + hitsSoFar());
                 return;
             }
             const double k2 = ParseLeadingNumber(window_.Text(Control::txtK2));
@@ -93,8 +96,10 @@ void Commands::search() {
             writeHitLine(line, sieve, hits[i]);
             window_.AppendOutput(line);
         }
+        found += count;
     }
     window_.AppendOutput("\r\n" + std::string(kSearchFinished) + "\r\n");
+    window_.Announce(std::string(kSearchFinished) + hitsSoFar());
 }
 
 } // namespace quandrelle

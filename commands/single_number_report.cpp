@@ -54,9 +54,12 @@ void Commands::reportSingleNumber() {
     window_.AppendOutput("\r\n");
     window_.AppendOutput(" n =" + FormatSigned(n) + "\r\n");
     window_.AppendOutput(" Primzahlpotenzen" + fields_.FactorText + "\r\n");
-    window_.AppendOutput(" S(n)= " + FormatSigned(static_cast<double>(properSum)) + "\r\n");
-    window_.AppendOutput(" Differenz S(n)-n:  " + FormatSigned(static_cast<double>(properSum - n)) +
-                         "\r\n\r\n");
+    const std::string sum = "S(n)= " + FormatSigned(static_cast<double>(properSum));
+    const std::string difference =
+        "Differenz S(n)-n:  " + FormatSigned(static_cast<double>(properSum - n));
+    window_.AppendOutput(" " + sum + "\r\n");
+    window_.AppendOutput(" " + difference + "\r\n\r\n");
+    window_.Announce(sum + ", " + difference);
 }
 
 } // namespace quandrelle

@@ -29,6 +29,11 @@ public:
     // by `text`, without rewriting what was there.
     virtual void AppendOutput(std::string_view text) = 0;
 
+    // Tells a screen reader, without moving the focus, how a report, a search
+    // or an abort ended: a short summary for it to speak. The output shows
+    // the same; the focus usually stands on the button that was clicked.
+    virtual void Announce(std::string_view summary) = 0;
+
     // The free text property of a button.
     [[nodiscard]] virtual std::string Tag(Control button) const = 0;
     virtual void SetTag(Control button, std::string_view text) = 0;

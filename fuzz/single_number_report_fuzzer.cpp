@@ -28,6 +28,7 @@ public:
         typed = std::string(text);
     }
     void AppendOutput(std::string_view text) override { output += text; }
+    void Announce(std::string_view /*summary*/) override {}
     [[nodiscard]] std::string Tag(quandrelle::Control /*button*/) const override { return "1"; }
     void SetTag(quandrelle::Control /*button*/, std::string_view /*text*/) override {}
     [[nodiscard]] int Value() const override { return 1; }

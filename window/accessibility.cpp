@@ -22,6 +22,9 @@ namespace quandrelle {
 
 namespace {
 
+// The object that announces summaries: a widget without size or picture.
+constexpr auto kAnnouncement = QLatin1String("announcement");
+
 // The limit's scroll bar reports the exponent it shows, 1 … 7, up = more.
 // Qt's own scroll bar would report Qt's value, which runs the other way for
 // this bar.
@@ -68,6 +71,9 @@ QAccessibleInterface* accessibleControl(const QString& className, QObject* objec
     const auto* window = qobject_cast<const Form1*>(object->parent());
     if (window != nullptr && object == window->controls().VScroll1) {
         return new AccessibleLimitBar(window->controls().VScroll1);
+    }
+    if (window != nullptr && object->objectName() == kAnnouncement) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     }
     return nullptr;
 }
@@ -135,6 +141,21 @@ void announceNewText(QPlainTextEdit* area, int position, const QString& text) {
     QAccessible::updateAccessibility(&caret);
     QAccessibleValueChangeEvent view(area->verticalScrollBar(), area->verticalScrollBar()->value());
     QAccessible::updateAccessibility(&view);
+}
+
+void announce(Form1& window, const QString& summary) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    auto* announcement = window.findChild<QWidget*>(kAnnouncement, Qt::FindDirectChildrenOnly);
+    if (announcement == nullptr) {
+        announcement = new QWidget(&window);
+        announcement->setObjectName(kAnnouncement);
+        announcement->setGeometry(0, 0, 0, 0);
+    }
+    announcement->hide();
+    announcement->setAccessibleName(summary);
+    announcement->show();
 }
 
 void makeAccessible(Form1& window) {

@@ -37,6 +37,13 @@ private:
     const QWidget* previous_;
 };
 
+// Lets a screen reader speak `summary` without moving the focus: an object
+// of the notification role, invisible on the screen, named by the summary
+// and shown anew. Orca speaks a notification that is shown, wherever the
+// focus is ("notification" and the name). Does nothing while no screen
+// reader listens.
+void announce(Form1& window, const QString& summary);
+
 // After a burst of output whose events QuietForScreenReaders dropped: tells a screen
 // reader of the text that came at document position `position` (all of it,
 // or the last lines of a long burst), where the caret stands and where the

@@ -70,6 +70,7 @@ public:
     [[nodiscard]] std::string Text(Control box) const override;
     void SetText(Control box, std::string_view text) override;
     void AppendOutput(std::string_view text) override;
+    void Announce(std::string_view summary) override;
     [[nodiscard]] std::string Tag(Control button) const override;
     void SetTag(Control button, std::string_view text) override;
     [[nodiscard]] int Value() const override;

@@ -3,6 +3,8 @@
 
 #include "form1.hpp"
 
+#include "accessibility.hpp"
+
 #include "commands/controls.hpp"
 #include "output_area.hpp"
 
@@ -53,6 +55,10 @@ void Form1::SetText(Control box, std::string_view text) {
 
 void Form1::AppendOutput(std::string_view text) {
     ui_.txtAusgabe->append(text);
+}
+
+void Form1::Announce(std::string_view summary) {
+    announce(*this, QString::fromUtf8(summary.data(), static_cast<qsizetype>(summary.size())));
 }
 
 std::string Form1::Tag(Control button) const {

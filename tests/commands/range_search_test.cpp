@@ -277,6 +277,11 @@ TEST(RangeSearch, AbortStopsOnlyTheInnermostSearch) {
                                    powersOfTwo(2, at - 1) + abortedLine(at) +
                                    powersOfTwo(at, 100'000) + kFinished);
     EXPECT_EQ(window.Tag(Control::Command6), "1");
+    // A screen reader hears how each search ended, with its own hits: the
+    // powers of two below 16386 and below 100000.
+    ASSERT_EQ(at, 16386);
+    EXPECT_EQ(window.announced, (std::vector<std::string>{"Suche abgebrochen bei 16386, 14 Treffer",
+                                                          "Suche beendet, 16 Treffer"}));
 }
 
 TEST(RangeSearch, NestingStopsAtItsBound) {
@@ -312,6 +317,7 @@ TEST(RangeSearch, ExitEndsEveryRunningSearchAtOnce) {
     EXPECT_EQ(window.pumps(), 4);
     const std::string firstBlock = powersOfTwo(2, numberAtPump(2) - 1);
     EXPECT_EQ(window.output(), kStarted + firstBlock + kStarted + firstBlock);
+    EXPECT_TRUE(window.announced.empty());
 }
 
 } // namespace

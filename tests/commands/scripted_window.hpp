@@ -35,10 +35,12 @@ public:
     [[nodiscard]] const std::string& output() const { return texts_.at(Control::txtAusgabe); }
     [[nodiscard]] long pumps() const { return pumps_; }
     Commands commands{*this};
+    std::vector<std::string> announced; // what a screen reader was told, in order
 
     [[nodiscard]] std::string Text(Control box) const override { return texts_.at(box); }
     void SetText(Control box, std::string_view text) override;
     void AppendOutput(std::string_view text) override;
+    void Announce(std::string_view summary) override { announced.emplace_back(summary); }
     [[nodiscard]] std::string Tag(Control button) const override;
     void SetTag(Control button, std::string_view text) override;
     [[nodiscard]] int Value() const override { return value_; }

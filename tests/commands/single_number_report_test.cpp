@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quandrelle::testing {
 namespace {
@@ -37,6 +38,8 @@ TEST(SingleNumberReport, ReportFor44) {
     EXPECT_EQ(window.output(), "\r\n n = 44\r\n Primzahlpotenzen 2 ' 2 ,  11 ' 1 , \r\n"
                                " S(n)=  40\r\n Differenz S(n)-n:  -4\r\n\r\n");
     EXPECT_EQ(window.Text(Control::Text1), "44");
+    // A screen reader hears the result, as shown.
+    EXPECT_EQ(window.announced, std::vector<std::string>{"S(n)=  40, Differenz S(n)-n:  -4"});
 }
 
 TEST(SingleNumberReport, EdgeValuesOfTheReport) {

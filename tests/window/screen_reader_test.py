@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader meets: the real program on an X server (Xvfb), its
-accessibility tree read over AT-SPI with pyatspi, as Orca reads it; and the
-window's WM_CLASS, which docks match against the launcher's StartupWMClass.
+accessibility tree read over AT-SPI with pyatspi, as Orca reads it; the
+summary it announces when a report, a search and an abort end, received by
+an event listener as Orca receives it; and the window's WM_CLASS, which docks
+match against the launcher's StartupWMClass.
 
 Run inside a private D-Bus session:
     dbus-run-session -- screen_reader_test.py --program <quandrelle> --desktop-entry <file>
@@ -12,11 +14,13 @@ Run inside a private D-Bus session:
 import argparse
 import configparser
 import os
+import re
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from x_session import XSession, fail  # noqa: E402
@@ -111,6 +115,41 @@ def check_limit_value(frame):
     print("scroll bar   Exponent der Suchgrenze: 1 of 1 … 7, set to 7 and 3: limit 10000000, 1000")
 
 
+def check_announcements(frame):
+    """After a report, a search and an abort a notification is shown, named
+    by the summary; Orca speaks a notification that is shown."""
+    heard = []
+
+    def on_showing(event):
+        if event.detail1 == 1 and event.source.getRoleName() == "notification":
+            heard.append(event.source.name)
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+
+    def press(name):
+        button = find_control(frame, "push button", name).queryAction()
+        button.doAction(0)
+
+    def expect(pattern, what):
+        deadline = time.monotonic() + 30
+        while not heard and time.monotonic() < deadline:
+            GLib.MainContext.default().iteration(False)
+            time.sleep(0.01)
+        if not heard or not re.fullmatch(pattern, heard[0]):
+            fail(f"after {what} a screen reader heard {heard}, not {pattern!r}")
+        print(f"announced    after {what}: {heard.pop(0)!r}")
+
+    press("Einzelne Zahl untersuchen")
+    expect(r"S\(n\)=  40, Differenz S\(n\)-n:  -4", "the report for 44")
+    press("Liste aller Treffer bis n =1000 erstellen")  # the powers of two to 1000
+    expect(r"Suche beendet, 9 Treffer", "a search")
+    find_control(frame, "scroll bar", "Exponent der Suchgrenze").queryValue().currentValue = 7
+    press("Liste aller Treffer bis n =10000000 erstellen")
+    press("Abbruch des Suchvorgangs")
+    expect(r"Suche abgebrochen bei [0-9]+, [0-9]+ Treffer", "an abort")
+    pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+
+
 def check_window_class(xprop, display, desktop_file):
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
@@ -140,6 +179,7 @@ def main():
         frame = find_frame(time.monotonic() + 30)
         check_tree(frame)
         check_limit_value(frame)
+        check_announcements(frame)
         check_window_class(given.xprop, x.display, given.desktop_entry)
     finally:
         for process in (window, bus):
