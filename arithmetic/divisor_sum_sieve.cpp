@@ -34,7 +34,8 @@ template <typename Word> Word inverseModulo2ToBits(Word odd) {
 
 } // namespace
 
-DivisorSumSieve::DivisorSumSieve(std::uint32_t limit) : limit_(limit), entries_(kBlockSize) {
+DivisorSumSieve::DivisorSumSieve(std::uint32_t limit)
+    : limit_(limit), entries_(std::make_unique_for_overwrite<Entry[]>(kBlockSize)) {
     assert(limit <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()));
     const std::uint32_t root = integerSquareRoot(limit);
     std::vector<bool> composite(root + 1, false);

@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quandrelle {
@@ -67,7 +68,9 @@ private:
         std::uint64_t sigma;
         std::uint32_t cofactor;
     };
-    std::vector<Entry> entries_;
+    // Left uninitialised: every block writes the entries it uses before it
+    // reads them, and memory that is never written costs no page.
+    std::unique_ptr<Entry[]> entries_;
     std::uint32_t blockStart_ = 0;
     std::uint32_t blockEnd_ = 0;
 };

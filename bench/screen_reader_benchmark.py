@@ -6,8 +6,8 @@ primes to 10^7, once with no screen reader and once with Orca running (speech
 to speech-dispatcher's dummy module, its debug log kept). Prints the
 program's CPU time for each listing (from the click until the program and
 Orca are idle again), their ratio, how many events from the program Orca
-received, and what Orca said once the listing ended. It passes or fails
-nothing.
+received, and what Orca said once the listing ended, after a report and
+after an abort. It passes or fails nothing.
 
 Run inside a private D-Bus session:
     dbus-run-session -- bench/screen_reader_benchmark.py [--program <quandrelle>]…
@@ -78,6 +78,14 @@ def start_orca(environment, folder):
     fail("Orca did not start")
 
 
+def speech_since(orca_log, mark):
+    """What Orca said since the log had `mark` bytes."""
+    with open(orca_log, errors="replace") as log:
+        log.seek(mark)
+        return [line.split("SPEECH OUTPUT:", 1)[1].strip()[:160]
+                for line in log if "SPEECH OUTPUT:" in line]
+
+
 def listing(x, program, environment, orca_log):
     """One listing of the primes to 10^7; returns the program's CPU seconds
     and, with Orca, the events it received and what it said."""
@@ -102,6 +110,16 @@ def listing(x, program, environment, orca_log):
         elapsed = time.monotonic() - started
         events, spoken = {}, []
         if orca_log:
+            said = {"the listing": speech_since(orca_log, mark)}
+            # What Orca says after a report and after an abort.
+            for what, clicks in (("a report", ((94, 40),)),
+                                 ("an abort", ((308, 40), (220, 40)))):
+                at = os.path.getsize(orca_log)
+                for click in clicks:
+                    x.click(*click)
+                wait_until_idle(pids)
+                said[what] = speech_since(orca_log, at)
+            spoken = said
             with open(orca_log, errors="replace") as log:
                 log.seek(mark)
                 for line in log:
@@ -115,8 +133,6 @@ def listing(x, program, environment, orca_log):
                     if "due to deluge" in line:
                         events["(dropped by Orca as a deluge)"] = \
                             events.get("(dropped by Orca as a deluge)", 0) + 1
-                    if "SPEECH OUTPUT:" in line:
-                        spoken.append(line.split("SPEECH OUTPUT:", 1)[1].strip()[:160])
         return seconds, elapsed, events, spoken
     finally:
         window.kill()
@@ -159,7 +175,8 @@ def main():
             print(f"  events from the program that Orca received during the listing: {total}")
             for kind, n in sorted(events.items(), key=lambda item: -item[1]):
                 print(f"    {n:6}  {kind}")
-            print(f"  Orca said: {spoken[-3:] if spoken else 'nothing'}")
+            for what, said in spoken.items():
+                print(f"  Orca said after {what}: {said[-3:] if said else 'nothing'}")
     finally:
         if orca is not None:
             orca.terminate()

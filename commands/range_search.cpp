@@ -34,13 +34,14 @@ private:
     int& depth_;
 };
 
-// " n  Primfaktoren: p ' k , … " and the line break, written into `line`.
-void writeHitLine(std::string& line, const DivisorSumSieve& sieve, std::uint32_t n) {
+// " n  Primfaktoren: p ' k , … " and the line break, written into `line`;
+// `largePrime` is n's prime factor above the sieve's primes, or 1.
+void writeHitLine(std::string& line, std::uint32_t n, std::uint32_t largePrime) {
     line.clear();
     appendSigned(line, n);
     line += "  Primfaktoren:";
     appendPrimePowersWithLargePrime(line, static_cast<std::int32_t>(n),
-                                    static_cast<std::int32_t>(sieve.largePrime(n)));
+                                    static_cast<std::int32_t>(largePrime));
     line += "\r\n";
 }
 
@@ -59,11 +60,11 @@ void Commands::search() {
     // Read once: moving the scroll bar during the search changes only the text.
     const std::int32_t limit = RoundToInt32(ParseLeadingNumber(window_.Text(Control::txtGrenze)));
     const auto last = static_cast<std::uint32_t>(std::max(limit, 1));
-    // Other cores sieve the next blocks while this thread pumps events, finds
-    // the hits of the block at hand and writes their lines.
-    SieveAhead blocks(last, SieveAhead::helpersForThisMachine());
+    // Other cores sieve the next blocks and find their hits while this thread
+    // pumps events and writes the lines of the block at hand; they start
+    // once the condition is known.
+    std::optional<SieveAhead> blocks;
     std::optional<SearchCondition> condition;
-    std::vector<std::uint32_t> hits(DivisorSumSieve::kBlockSize); // of the block at hand
     std::string line;
     std::size_t found = 0; // hits so far
     const auto hitsSoFar = [&found] { return ", " + std::to_string(found) + " Treffer"; };
@@ -88,15 +89,16 @@ void Commands::search() {
             const double k2 = ParseLeadingNumber(window_.Text(Control::txtK2));
             const double k1 = ParseLeadingNumber(window_.Text(Control::txtK1));
             condition.emplace(k1, k2, last);
+            if (!blocks) {
+                blocks.emplace(last, SieveAhead::helpersForThisMachine(), *condition);
+            }
         }
-        const DivisorSumSieve& sieve = blocks.next();
-        const std::size_t count = condition->findHits(
-            start, sieve.blockEnd(), [&](std::uint32_t n) { return sieve.sigma(n); }, hits);
-        for (std::size_t i = 0; i < count; ++i) {
-            writeHitLine(line, sieve, hits[i]);
+        const SieveAhead::Block block = blocks->next(*condition);
+        for (std::size_t i = 0; i < block.hits.size(); ++i) {
+            writeHitLine(line, block.hits[i], block.largePrimes[i]);
             window_.AppendOutput(line);
         }
-        found += count;
+        found += block.hits.size();
     }
     window_.AppendOutput("\r\n" + std::string(kSearchFinished) + "\r\n");
     window_.Announce(std::string(kSearchFinished) + hitsSoFar());
