@@ -4,7 +4,8 @@
 #   ./build.sh open      opens the window;
 #   ./build.sh test      runs every test and check: the release build with
 #                        its tests, a build under AddressSanitizer + UBSan
-#                        with assertions, the window on an X server and as a
+#                        with assertions, one under ThreadSanitizer of the
+#                        arithmetic and the commands, the window on an X server and as a
 #                        screen reader reads it, formatting, clang-tidy,
 #                        cppcheck, the fuzzers, the Debian package with
 #                        lintian, and the Windows program under Wine;
@@ -177,6 +178,11 @@ step "AddressSanitizer + UndefinedBehaviorSanitizer build with assertions, and i
 quietly cmake --preset asan
 quietly cmake --build --preset asan --parallel "$jobs"
 LSAN_OPTIONS=suppressions=$PWD/tests/leak_suppressions.txt run_tests build/asan
+
+step "ThreadSanitizer build of the arithmetic and the commands, and their tests"
+quietly cmake --preset tsan
+quietly cmake --build --preset tsan --parallel "$jobs"
+TSAN_OPTIONS=halt_on_error=1 run_tests build/tsan
 
 step "clang-tidy"
 # clang-tidy reads the compile commands of the release build, configured
