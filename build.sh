@@ -10,9 +10,12 @@
 #                        cppcheck, the fuzzers, the Debian package with
 #                        lintian, and the Windows program under Wine;
 #   ./build.sh package   builds the Debian package and prints its path;
-#   ./build.sh windows   builds quandrelle.exe for Windows and prints the path
-#                        of its zip (the first time also Qt for Windows,
-#                        about an hour of CPU time, kept for later builds).
+#   ./build.sh windows   builds quandrelle.exe for Windows, its zip, its Setup
+#                        and Qt's source beside them, and prints their paths
+#                        (the first time also Qt for Windows, about an hour
+#                        of CPU time, kept for later builds).
+# What it packs carries the time of the last commit (SOURCE_DATE_EPOCH), and
+# a SHA256SUMS lies beside it: the same commit gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-open}
@@ -31,7 +34,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translat
 # machine's own Qt (also the source of Qt for Windows, fetched by apt), and
 # Wine to run what was built.
 windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev googletest git
-    wine wine64 xvfb xdotool xclip x11-utils unzip)
+    nsis wine wine64 xvfb xdotool xclip x11-utils unzip)
 case "$mode" in
 package) packages+=(dpkg-dev file) ;;
 windows) packages+=("${windows_packages[@]}") ;;
@@ -62,6 +65,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+
+# The time every packed file carries: the last commit's, unless given.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
+fi
 
 # The user and system CPU time of this script and of everything it ran and
 # waited for, in seconds: fields 14 to 17 of the shell's /proc/<pid>/stat.
@@ -99,15 +108,16 @@ run_tests() {
     rm -f "$log"
 }
 
-# Builds the Debian package in a configured build folder; prints its path.
+# Builds the Debian package in a configured build folder, with its
+# SHA256SUMS; prints its path.
 debian_package() {
-    (cd "$1" && quietly cpack -G DEB)
+    (cd "$1" && quietly cpack -G DEB && sha256sum quandrelle_*.deb >SHA256SUMS)
     ls "$PWD/$1"/quandrelle_*.deb
 }
 
-# Builds quandrelle.exe in build/windows, with the static Qt for Windows
-# (built once, then kept in ~/.cache/quandrelle) and the picture renderer of
-# the release build in build/release.
+# Builds quandrelle.exe and its release files in build/windows, with the
+# static Qt for Windows (built once, then kept in ~/.cache/quandrelle) and the
+# picture renderer of the release build in build/release.
 windows_build() {
     local qt
     qt=$(packaging/windows/qt_for_windows.sh)
@@ -117,9 +127,12 @@ windows_build() {
     quietly cmake --build --preset windows --parallel "$jobs"
 }
 
-windows_zip() {
-    (cd build/windows && quietly cpack)
-    ls "$PWD"/build/windows/quandrelle-*-windows-x86_64.zip
+# The release files' paths, one a line.
+windows_release() {
+    for file in build/windows/quandrelle-*-windows-x86_64{.zip,-setup.exe,-qt-source.tar} \
+        build/windows/SHA256SUMS; do
+        echo "$PWD/$file"
+    done
 }
 
 case "$mode" in
@@ -136,7 +149,7 @@ windows)
     quietly cmake --preset release
     quietly cmake --build --preset release --parallel "$jobs" --target picture_export
     windows_build
-    windows_zip
+    windows_release
     exit 0
     ;;
 esac
@@ -188,12 +201,17 @@ step "clang-tidy"
 # clang-tidy reads the compile commands of the release build, configured
 # without GCC's precompiled headers, which clang cannot read. It counts the
 # warnings it hides in system headers; only real findings are worth a line.
+# Each file's findings go to a log of its own: parallel runs writing to one
+# pipe would mix their lines.
 quietly cmake --preset release-tests -B build/tidy -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+rm -rf build/tidy/logs
+mkdir -p build/tidy/logs
 find arithmetic commands window packaging -name '*.cpp' | sort |
     grep -v -e platform_windows -e drawing_prerendered |
-    xargs -P "$jobs" -n 1 clang-tidy -p build/tidy --quiet \
-        --extra-arg=-Wno-unknown-warning-option 2>&1 |
-    { grep -v -E '^[0-9]+ warnings? generated\.$' || true; } | tee build/clang-tidy.log
+    xargs -P "$jobs" -I{} sh -c 'clang-tidy -p build/tidy --quiet \
+        --extra-arg=-Wno-unknown-warning-option "$1" >"build/tidy/logs/$(echo "$1" | tr / _).log" 2>&1' _ {}
+cat build/tidy/logs/*.log | { grep -v -E '^[0-9]+ warnings? generated\.$' || true; } |
+    tee build/clang-tidy.log
 if [ -s build/clang-tidy.log ]; then
     exit 1
 fi
@@ -232,10 +250,10 @@ debian_package build/release
 printf '\nThe Linux checks took %d s of CPU time.\n' "$(cpu_seconds)"
 linux_cpu=$(cpu_seconds)
 
-step "quandrelle.exe for Windows, its tests under Wine, and its zip"
+step "quandrelle.exe for Windows, its zip and Setup, and their tests under Wine"
 windows_build
 run_tests build/windows
-windows_zip
+windows_release
 
 printf '\nAll checks passed in %d s, %d s of CPU time (Linux %d s, Windows %d s).\n' \
     "$SECONDS" "$(cpu_seconds)" "$linux_cpu" "$(($(cpu_seconds) - linux_cpu))"

@@ -1,31 +1,56 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Windows zip of a build folder into a folder of its own and
-# checks that it holds the program with everything that must travel with
-# it: the licences, the notices of the code linked into the exe, a README
-# and the program's source.
+# The Windows release as it ships: the zip holds the program with everything
+# that must travel with it (the licences, the notices of the code linked into
+# the exe, a README and the program's source), the Qt source archive holds a
+# Debian source package and the script that built Qt from it, and
+# SHA256SUMS names the right checksum of each file.
 #
-#   cmake -D BUILD=<build folder> -D VERSION=<version> -P check_zip.cmake
+#   cmake -D FOLDER=<build folder> -D NAME=<release name> -D VERSION=<version>
+#         -P check_zip.cmake
 
-set(folder ${BUILD}/zip-check)
-file(REMOVE_RECURSE ${folder})
-execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${folder}
-                WORKING_DIRECTORY ${BUILD} OUTPUT_VARIABLE log ERROR_VARIABLE log
-                RESULT_VARIABLE status)
-set(name quandrelle-${VERSION}-windows-x86_64)
-set(zip ${folder}/${name}.zip)
-if(NOT status EQUAL 0 OR NOT EXISTS ${zip})
-    message(FATAL_ERROR "cpack made no zip: ${log}")
+function(listing archive output)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${FOLDER}/${archive}
+                    OUTPUT_VARIABLE text RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "cannot list ${archive}")
+    endif()
+    set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(expect text archive)
+    foreach(member IN LISTS ARGN)
+        if(NOT text MATCHES "(^|\n)${member}\n")
+            message(FATAL_ERROR "missing from ${archive}: ${member}")
+        endif()
+    endforeach()
+endfunction()
+
+listing(${NAME}.zip zip)
+set(members quandrelle.exe LICENSE.txt README.txt quandrelle-${VERSION}-source.zip
+    licences/qt/LGPL-3.0-only.txt licences/qt/GPL-3.0-only.txt licences/qt/origin.txt
+    licences/third-party/zlib.txt licences/third-party/libpng.txt licences/third-party/pcre2.txt
+    licences/third-party/doubleconversion.txt licences/third-party/harfbuzz-ng.txt
+    licences/toolchain/mingw-w64.txt licences/toolchain/gcc-runtime.txt)
+list(TRANSFORM members PREPEND ${NAME}/)
+expect("${zip}" ${NAME}.zip ${members})
+
+listing(${NAME}-qt-source.tar qt)
+expect("${qt}" ${NAME}-qt-source.tar "${NAME}-qt-source/qt6-base_[^/\n]*\\.dsc"
+       "${NAME}-qt-source/qt6-base_[^/\n]*\\.orig\\.tar\\.xz"
+       "${NAME}-qt-source/qt6-base_[^/\n]*\\.debian\\.tar\\.xz"
+       ${NAME}-qt-source/qt_for_windows.sh ${NAME}-qt-source/mingw-w64.cmake
+       ${NAME}-qt-source/build-commands.txt)
+
+file(STRINGS ${FOLDER}/SHA256SUMS sums)
+list(LENGTH sums count)
+if(NOT count EQUAL 3)
+    message(FATAL_ERROR "SHA256SUMS names ${count} files, not 3")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing
-                COMMAND_ERROR_IS_FATAL ANY)
-foreach(file quandrelle.exe LICENSE.txt README.txt quandrelle-${VERSION}-source.zip
-        licences/qt/LGPL-3.0-only.txt licences/qt/GPL-3.0-only.txt licences/qt/origin.txt
-        licences/third-party/zlib.txt licences/third-party/libpng.txt
-        licences/third-party/pcre2.txt licences/third-party/doubleconversion.txt
-        licences/third-party/harfbuzz-ng.txt)
-    if(NOT listing MATCHES "(^|\n)${name}/${file}\n")
-        message(FATAL_ERROR "missing from the zip: ${file}")
+foreach(line IN LISTS sums)
+    string(REGEX MATCH "^([0-9a-f]+)  (.+)$" matched "${line}")
+    file(SHA256 ${FOLDER}/${CMAKE_MATCH_2} actual)
+    if(NOT actual STREQUAL CMAKE_MATCH_1)
+        message(FATAL_ERROR "SHA256SUMS is wrong for ${CMAKE_MATCH_2}")
     endif()
 endforeach()
-file(REMOVE_RECURSE ${folder})
-message(STATUS "zip complete: ${name}.zip")
+message(STATUS "zip, Qt's source and SHA256SUMS complete")

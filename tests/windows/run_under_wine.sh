@@ -7,7 +7,8 @@
 #   run_under_wine.sh <program.exe> [<argument>…]
 set -euo pipefail
 export WINEPREFIX=${QUANDRELLE_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quandrelle/wine}
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+# Wine writes no menu entries of the Linux desktop for what a program installs.
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     (

@@ -1,0 +1,114 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
+; The Setup of quandrelle for Windows: installs for the current user, without
+; administrator rights, to %LOCALAPPDATA%\Programs\quandrelle, in German where
+; Windows speaks German and in English elsewhere; a Start-menu shortcut, a
+; desktop shortcut if the user ticks it, and an entry under Settings → Apps.
+; A newer version goes in over an older one by the older one's uninstaller
+; first; the uninstaller removes exactly the files listed for it. /S installs
+; and uninstalls without a question.
+;
+; makensis -DVERSION=… -DAPP_ID=… -DTITLE=… -DPUBLISHER=… -DICON=… -DLICENCE_EN=…
+;   -DLICENCE_DE=… -DFILES=<install list> -DREMOVE=<uninstall list> -DOUTFILE=… setup.nsi
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+; What goes into the Setup carries no time of its own, so that two builds of
+; the same source give the same bytes.
+SetDateSave off
+ManifestDPIAware true
+RequestExecutionLevel user
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
+!define SHORTCUT "${TITLE}.lnk"
+
+Name "${TITLE}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\quandrelle"
+; An earlier installation stays where the user put it.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "quandrelle ${VERSION}"
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\quandrelle.exe"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE $(licence)
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+; The first language is the one for every Windows that speaks neither.
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "German"
+
+LicenseLangString licence ${LANG_ENGLISH} "${LICENCE_EN}"
+LicenseLangString licence ${LANG_GERMAN} "${LICENCE_DE}"
+LangString programSection ${LANG_ENGLISH} "${TITLE} (required)"
+LangString programSection ${LANG_GERMAN} "${TITLE} (erforderlich)"
+LangString desktopSection ${LANG_ENGLISH} "Shortcut on the desktop"
+LangString desktopSection ${LANG_GERMAN} "Verknüpfung auf dem Desktop"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+!macro versionKeys language description
+    VIAddVersionKey /LANG=${language} "ProductName" "${TITLE}"
+    VIAddVersionKey /LANG=${language} "CompanyName" "${PUBLISHER}"
+    VIAddVersionKey /LANG=${language} "LegalCopyright" "GNU GPL 3.0 or later"
+    VIAddVersionKey /LANG=${language} "FileDescription" "${description}"
+    VIAddVersionKey /LANG=${language} "FileVersion" "${VERSION}"
+    VIAddVersionKey /LANG=${language} "ProductVersion" "${VERSION}"
+!macroend
+!insertmacro versionKeys ${LANG_ENGLISH} "Setup of ${TITLE} ${VERSION}"
+!insertmacro versionKeys ${LANG_GERMAN} "Installation von ${TITLE} ${VERSION}"
+
+Function .onInit
+    SetShellVarContext current
+FunctionEnd
+
+Function un.onInit
+    SetShellVarContext current
+FunctionEnd
+
+Section "!$(programSection)" program
+    SectionIn RO
+    ; An earlier version leaves by its own uninstaller, which knows its files.
+    ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+        ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+        Delete "$INSTDIR\uninstall.exe"
+    ${EndIf}
+    !include "${FILES}"
+    SetOutPath "$INSTDIR"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    CreateShortcut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\quandrelle.exe"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${TITLE}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quandrelle.exe,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section /o "$(desktopSection)" desktop
+    CreateShortcut "$DESKTOP\${SHORTCUT}" "$INSTDIR\quandrelle.exe"
+SectionEnd
+
+Section "Uninstall"
+    !include "${REMOVE}"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    Delete "$SMPROGRAMS\${SHORTCUT}"
+    Delete "$DESKTOP\${SHORTCUT}"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd

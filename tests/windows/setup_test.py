@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The Setup as an administrator or a package manager runs it, under Wine in
+a fresh Wine prefix on an X server: a silent install (/S) puts the program,
+its licences and uninstaller into %LOCALAPPDATA%\\Programs\\quandrelle, a
+Start-menu shortcut and an entry under Settings → Apps; the installed
+program starts and reports on 44 (read back through the clipboard);
+installing again leaves one of each; the entry's QuietUninstallString
+removes files, folder, shortcut and entry.
+
+    setup_test.py --setup <…-setup.exe> --wine run_under_wine.sh --xvfb Xvfb
+        --xdotool xdotool --xclip xclip --version <version>
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from x_session import XSession, fail  # noqa: E402
+
+TITLE = "Spezielle Quandrelle"
+KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.quandrelle.Quandrelle"
+REPORT_FOR_44 = ("\n n = 44\n Primzahlpotenzen 2 ' 2 ,  11 ' 1 , \n"
+                 " S(n)=  40\n Differenz S(n)-n:  -4\n\n")
+
+
+class Prefix(XSession):
+    """A Wine prefix of its own, on an X server of its own."""
+
+    def __init__(self, given, folder):
+        super().__init__(given.xvfb, given.xdotool, given.xclip)
+        self.wine = given.wine
+        self.environment["QUANDRELLE_WINEPREFIX"] = folder
+
+    def windows(self, *command):
+        return subprocess.run([self.wine, *command], env=self.environment, capture_output=True,
+                              text=True, timeout=120).stdout
+
+    def unix_path(self, windows_path):
+        return self.windows("winepath", "-u", windows_path).strip()
+
+    def variable(self, name):
+        return self.windows("cmd", "/c", f"echo %{name}%").strip()
+
+    def wait(self):
+        """Until every program of the prefix has ended: NSIS's uninstaller
+        hands over to a copy of itself and returns at once."""
+        subprocess.run(["wineserver", "--wait"], env=dict(
+            self.environment, WINEPREFIX=self.environment["QUANDRELLE_WINEPREFIX"]), timeout=120)
+
+    def entries(self):
+        """The values of the program's Settings → Apps entry, or None."""
+        listing = subprocess.run([self.wine, "reg", "query", KEY], env=self.environment,
+                                 capture_output=True, text=True, timeout=60)
+        if listing.returncode != 0:
+            return None
+        values = {}
+        for line in listing.stdout.splitlines():
+            fields = line.strip().split(None, 2)
+            if len(fields) >= 2 and fields[1].startswith("REG_"):
+                values[fields[0]] = fields[2] if len(fields) > 2 else ""
+        return values
+
+    def uninstall_keys(self):
+        found = self.windows("reg", "query",
+                             r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall")
+        return [line for line in found.splitlines() if "quandrelle" in line.lower()]
+
+
+def main():
+    arguments = argparse.ArgumentParser()
+    for option in ("--setup", "--wine", "--xvfb", "--xdotool", "--xclip", "--version"):
+        arguments.add_argument(option, required=True)
+    given = arguments.parse_args()
+    folder = tempfile.mkdtemp(prefix="quandrelle-setup-")
+    wine = Prefix(given, os.path.join(folder, "prefix"))
+    program = None
+    try:
+        install_dir = wine.variable("LOCALAPPDATA") + r"\Programs\quandrelle"
+        shortcut = (wine.variable("APPDATA") +
+                    rf"\Microsoft\Windows\Start Menu\Programs\{TITLE}.lnk")
+        for attempt in ("install", "install again over it"):
+            wine.windows(given.setup, "/S")
+            wine.wait()
+            installed = wine.unix_path(install_dir)
+            for name in ("quandrelle.exe", "uninstall.exe", "LICENSE.txt", "README.txt",
+                         f"quandrelle-{given.version}-source.zip",
+                         "licences/qt/LGPL-3.0-only.txt",
+                         "licences/toolchain/gcc-runtime.txt"):
+                if not os.path.isfile(os.path.join(installed, name)):
+                    fail(f"after the {attempt}, {name} is missing from {installed}")
+            if not os.path.isfile(wine.unix_path(shortcut)):
+                fail(f"after the {attempt}, the Start-menu shortcut is missing")
+            entry = wine.entries()
+            expected = {"DisplayName": TITLE, "DisplayVersion": given.version,
+                        "InstallLocation": install_dir,
+                        "UninstallString": f'"{install_dir}\\uninstall.exe"',
+                        "QuietUninstallString": f'"{install_dir}\\uninstall.exe" /S'}
+            if entry is None or any(entry.get(k) != v for k, v in expected.items()):
+                fail(f"after the {attempt}, the Settings → Apps entry reads {entry}")
+            for value in ("Publisher", "DisplayIcon", "EstimatedSize"):
+                if not entry.get(value):
+                    fail(f"after the {attempt}, the entry has no {value}: {entry}")
+            if len(wine.uninstall_keys()) != 1:
+                fail(f"after the {attempt}, entries: {wine.uninstall_keys()}")
+            print(f"ok   {attempt}: files, shortcut and one entry "
+                  f"({entry['EstimatedSize']} KiB)")
+
+        # The installed program, as the shortcut starts it.
+        program = subprocess.Popen([given.wine, os.path.join(installed, "quandrelle.exe")],
+                                   env=wine.environment, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        wine.find_window(TITLE)
+        wine.click(94, 40)  # the light bulb, for the 44 in its box
+        deadline_text = ""
+        for _ in range(30):
+            deadline_text = wine.copy_after(lambda: (wine.click(350, 300),
+                                                     wine.keys("ctrl+a", "ctrl+c")))
+            if deadline_text == REPORT_FOR_44:
+                break
+        if deadline_text != REPORT_FOR_44:
+            fail(f"the installed program reported {deadline_text!r}")
+        print("ok   the installed program starts and reports on 44")
+        wine.keys("ctrl+q")
+        program.wait(timeout=30)
+        program = None
+
+        command = shlex.split(wine.entries()["QuietUninstallString"], posix=False)
+        wine.windows(*[part.strip('"') for part in command])
+        wine.wait()
+        if os.path.exists(installed):
+            left = [os.path.join(top, name) for top, _, names in os.walk(installed)
+                    for name in names]
+            fail(f"the uninstaller left {installed}: {left}")
+        if os.path.exists(wine.unix_path(shortcut)):
+            fail("the uninstaller left the Start-menu shortcut")
+        if wine.entries() is not None:
+            fail("the uninstaller left the Settings → Apps entry")
+        print("ok   the quiet uninstall removes files, folder, shortcut and entry")
+    finally:
+        if program is not None:
+            program.kill()
+        wine.wait()
+        wine.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    print("PASS")
+
+
+main()
