@@ -34,7 +34,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translat
 # machine's own Qt (also the source of Qt for Windows, fetched by apt), and
 # Wine to run what was built.
 windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev googletest git
-    nsis wine wine64 xvfb xdotool xclip x11-utils unzip)
+    nsis zip wine wine64 xvfb xdotool xclip x11-utils unzip)
 case "$mode" in
 package) packages+=(dpkg-dev file) ;;
 windows) packages+=("${windows_packages[@]}") ;;

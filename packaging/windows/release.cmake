@@ -12,7 +12,7 @@
 #         -D PUBLISHER=… -D ICON=… -D NOTICE_EN=… -D NOTICE_DE=… -D SOURCE=<tree>
 #         -P release.cmake
 
-include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 source_date_epoch(${SOURCE})
 string(TIMESTAMP stamp "%Y-%m-%d %H:%M:%S UTC" UTC)
 
@@ -31,11 +31,9 @@ foreach(file IN LISTS shipped)
     file(CHMOD ${stage}/${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
 
-function(pack archive format folder)
-    set(members ${ARGN})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-                            ${CMAKE_COMMAND} -E tar cf ${archive} --format=${format}
-                            "--mtime=${stamp}" -- ${members}
+function(pack_tar archive folder)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${archive} --format=gnutar
+                            "--mtime=${stamp}" -- ${ARGN}
                     WORKING_DIRECTORY ${folder} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
@@ -44,7 +42,7 @@ set(zip_members "")
 foreach(file IN LISTS shipped)
     list(APPEND zip_members ${NAME}/${file})
 endforeach()
-pack(${OUTPUT}/${NAME}.zip zip ${OUTPUT}/stage ${zip_members})
+pack_zip(${OUTPUT}/${NAME}.zip ${OUTPUT}/stage ${zip_members})
 
 # The Setup: what it installs and what its uninstaller removes, file by
 # file, and the licence it shows with a word on where the source is.
@@ -104,7 +102,7 @@ foreach(file IN LISTS qt_files)
          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     list(APPEND qt_members ${qt_name}/${file})
 endforeach()
-pack(${OUTPUT}/${qt_name}.tar gnutar ${OUTPUT}/qt-source ${qt_members})
+pack_tar(${OUTPUT}/${qt_name}.tar ${OUTPUT}/qt-source ${qt_members})
 file(REMOVE_RECURSE ${OUTPUT}/qt-source)
 
 # What a user compares a download with.

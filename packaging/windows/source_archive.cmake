@@ -3,7 +3,7 @@
 # committed or not, so that the archive is the source of the build beside it.
 # A clean checkout gives the commit itself, whose entries carry its time; a
 # tree without its history (itself unpacked from such an archive) gives its
-# files but the build folders, with the time of source_date.cmake.
+# files but the build folders, with the time of reproducible.cmake.
 #
 #   cmake -D SOURCE=<tree> -D PREFIX=<folder name> -D OUTPUT=<zip> -P source_archive.cmake
 
@@ -21,9 +21,8 @@ if(GIT_FOUND AND EXISTS ${SOURCE}/.git)
                     COMMAND_ERROR_IS_FATAL ANY)
     return()
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 source_date_epoch(${SOURCE})
-string(TIMESTAMP stamp "%Y-%m-%d %H:%M:%S UTC" UTC)
 get_filename_component(parent ${OUTPUT} DIRECTORY)
 set(copy ${parent}/source-archive)
 file(REMOVE_RECURSE ${copy})
@@ -35,7 +34,5 @@ foreach(file IN LISTS files)
     file(COPY_FILE ${SOURCE}/${file} ${copy}/${PREFIX}/${file})
     list(APPEND members ${PREFIX}/${file})
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar cf ${OUTPUT}
-                        --format=zip "--mtime=${stamp}" -- ${members}
-                WORKING_DIRECTORY ${copy} COMMAND_ERROR_IS_FATAL ANY)
+pack_zip(${OUTPUT} ${copy} ${members})
 file(REMOVE_RECURSE ${copy})

@@ -117,14 +117,14 @@ def main():
                                    stderr=subprocess.DEVNULL)
         wine.find_window(TITLE)
         wine.click(94, 40)  # the light bulb, for the 44 in its box
-        deadline_text = ""
+        shown = ""
         for _ in range(30):
-            deadline_text = wine.copy_after(lambda: (wine.click(350, 300),
+            shown = wine.copy_after(lambda: (wine.click(350, 300),
                                                      wine.keys("ctrl+a", "ctrl+c")))
-            if deadline_text == REPORT_FOR_44:
+            if shown == REPORT_FOR_44:
                 break
-        if deadline_text != REPORT_FOR_44:
-            fail(f"the installed program reported {deadline_text!r}")
+        if shown != REPORT_FOR_44:
+            fail(f"the installed program reported {shown!r}")
         print("ok   the installed program starts and reports on 44")
         wine.keys("ctrl+q")
         program.wait(timeout=30)
