@@ -66,10 +66,17 @@ fi
 
 jobs=$(nproc)
 
-# The time every packed file carries: the last commit's, unless given.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-    export SOURCE_DATE_EPOCH
+# The time every packed file carries: the last commit's, unless given; in a
+# tree without its history (an unpacked source archive), its changelog's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    if git rev-parse --git-dir >/dev/null 2>&1; then
+        SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    elif command -v dpkg-parsechangelog >/dev/null; then
+        SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -STimestamp)
+    fi
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        export SOURCE_DATE_EPOCH
+    fi
 fi
 
 # The user and system CPU time of this script and of everything it ran and

@@ -110,6 +110,7 @@ def listing(x, program, environment, orca_log):
         elapsed = time.monotonic() - started
         events, spoken = {}, []
         if orca_log:
+            listing_end = os.path.getsize(orca_log)
             said = {"the listing": speech_since(orca_log, mark)}
             # What Orca says after a report and after an abort.
             for what, clicks in (("a report", ((94, 40),)),
@@ -122,7 +123,7 @@ def listing(x, program, environment, orca_log):
             spoken = said
             with open(orca_log, errors="replace") as log:
                 log.seek(mark)
-                for line in log:
+                for line in log.read(listing_end - mark).splitlines():
                     # "EVENT MANAGER: object:text-changed:insert for [text | Ausgabe] in
                     # [application | quandrelle]": one event Orca received.
                     received = re.search(
