@@ -195,11 +195,10 @@ double qtFloorSeconds(const std::string& output) {
     QString text = QString::fromStdString(output);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     qsizetype lines = 0;
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\n') && ++lines % 32 != 0) {
-            c = QChar::LineSeparator;
-        }
-    }
+    std::replace_if(
+        text.begin(), text.end(),
+        [&lines](QChar c) { return c == QLatin1Char('\n') && ++lines % 32 != 0; },
+        QChar(QChar::LineSeparator));
     QPlainTextEdit edit;
     edit.resize(600, 400);
     edit.show();

@@ -236,7 +236,7 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
         return; // plain text only, as the area offers it
     }
     std::vector<qsizetype> cuts;
-    const QString text = toPastedDocumentText(source->text(), cuts);
+    const QString pasted = toPastedDocumentText(source->text(), cuts);
     QTextCursor cursor = textCursor();
     const QTextCharFormat plain = withoutCutMark(cursor.charFormat());
     QTextCharFormat cut = plain;
@@ -244,11 +244,11 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
     cursor.beginEditBlock();
     qsizetype from = 0;
     for (const qsizetype at : cuts) {
-        cursor.insertText(text.mid(from, at - from), plain);
+        cursor.insertText(pasted.mid(from, at - from), plain);
         cursor.insertBlock(cursor.blockFormat(), cut);
         from = at + 1;
     }
-    cursor.insertText(text.mid(from), plain);
+    cursor.insertText(pasted.mid(from), plain);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
