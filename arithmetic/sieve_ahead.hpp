@@ -62,8 +62,7 @@ public:
     Block next(const SearchCondition& condition);
 
     // The helpers worth starting here: one for each core this process may
-    // run on but the caller's, two on two cores (the caller mostly waits for
-    // them), and none on one core.
+    // run on, or none where it may run on one only.
     static unsigned helpersForThisMachine();
 
 private:

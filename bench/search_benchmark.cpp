@@ -271,10 +271,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     quandrelle::prepareApplication();
     const unsigned helpers = quandrelle::SieveAhead::helpersForThisMachine();
-    std::printf("Range search to %u in the real window (%s), %u %s\n\n", kLimit,
-                qPrintable(QGuiApplication::platformName()), std::max(helpers, 1U),
-                helpers == 0 ? "core: the window's thread sieves"
-                             : "cores: as many threads sieve ahead of the window's");
+    std::printf("Range search to %u in the real window (%s), %s %u\n\n", kLimit,
+                qPrintable(QGuiApplication::platformName()),
+                "helper threads sieving ahead of the window's (0: it sieves itself):", helpers);
 
     // 1. The primes listing, three times, each in a fresh window; the first
     // comes first of all, so that the peak memory is its own. A mouse move is
