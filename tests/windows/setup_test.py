@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Setup as an administrator or a package manager runs it, under Wine in
-a fresh Wine prefix on an X server: a silent install (/S) puts the program,
+a Wine prefix in which nothing was installed, on an X server: a silent install (/S) puts the program,
 its licences and uninstaller into %LOCALAPPDATA%\\Programs\\quandrelle, a
 Start-menu shortcut and an entry under Settings → Apps; the installed
 program starts and reports on 44 (read back through the clipboard);
@@ -78,6 +78,13 @@ def main():
         arguments.add_argument(option, required=True)
     given = arguments.parse_args()
     folder = tempfile.mkdtemp(prefix="quandrelle-setup-")
+    # A fresh prefix: a copy of the tests' own, in which nothing is ever
+    # installed, costs a second where a new one costs Wine's whole setup.
+    shared = os.environ.get("QUANDRELLE_WINEPREFIX") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "quandrelle", "wine")
+    subprocess.run([given.wine, "cmd", "/c", "exit"], env=dict(os.environ, DISPLAY=""),
+                   capture_output=True, timeout=300)
+    subprocess.run(["cp", "-a", shared, os.path.join(folder, "prefix")], check=True)
     wine = Prefix(given, os.path.join(folder, "prefix"))
     program = None
     try:
