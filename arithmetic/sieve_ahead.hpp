@@ -37,7 +37,7 @@ public:
     // Blocks of DivisorSumSieve::kBlockSize numbers from 2 up to `limit`
     // (1 ≤ limit ≤ 2^31 − 1), the k-th (from 0) starting at 2 + k · kBlockSize,
     // searched under `condition` until the caller says otherwise; `helpers`
-    // threads sieve ahead (none are started for fewer than two blocks, and
+    // threads sieve ahead (none are started for fewer than two batches, and
     // none where the system gives no thread).
     SieveAhead(std::uint32_t limit, unsigned helpers, const SearchCondition& condition);
     SieveAhead(const SieveAhead&) = delete;
@@ -86,6 +86,8 @@ private:
                             std::uint32_t at) const;
     Block handOut(std::uint32_t block, const Slot& slot, std::uint32_t from,
                   std::uint32_t to) const;
+    // The block sieved on the caller's thread, its hits under `condition`.
+    Block sieveHere(std::uint32_t block, const SearchCondition& condition);
 
     std::uint32_t limit_;
     std::uint32_t blocks_;  // how many blocks the range has
@@ -98,7 +100,7 @@ private:
     // how many blocks the caller has asked for, the condition it asked with
     // last, and whether to stop.
     std::mutex mutex_;
-    std::condition_variable sieved_;                      // a slot holds its next block
+    std::condition_variable sieved_;                      // a slot holds its next batch
     std::unique_ptr<std::condition_variable[]> released_; // one a helper: its slot is free
     std::vector<std::uint32_t> held_;
     std::uint32_t asked_ = 0;

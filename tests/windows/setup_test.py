@@ -79,11 +79,12 @@ def main():
     given = arguments.parse_args()
     folder = tempfile.mkdtemp(prefix="quandrelle-setup-")
     # A fresh prefix: a copy of the tests' own, in which nothing is ever
-    # installed, costs a second where a new one costs Wine's whole setup.
-    shared = os.environ.get("QUANDRELLE_WINEPREFIX") or os.path.join(
-        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "quandrelle", "wine")
-    subprocess.run([given.wine, "cmd", "/c", "exit"], env=dict(os.environ, DISPLAY=""),
-                   capture_output=True, timeout=300)
+    # installed, costs a second where a new one costs Wine's whole setup. The
+    # Wine wrapper makes that prefix where it is missing and says where it is.
+    drive_c = subprocess.run([given.wine, "winepath", "-u", "C:\\"],
+                             env=dict(os.environ, DISPLAY=""), capture_output=True, text=True,
+                             check=True, timeout=300).stdout.strip()
+    shared = os.path.dirname(os.path.dirname(drive_c))
     subprocess.run(["cp", "-a", shared, os.path.join(folder, "prefix")], check=True)
     wine = Prefix(given, os.path.join(folder, "prefix"))
     program = None

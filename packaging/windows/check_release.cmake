@@ -6,7 +6,7 @@
 # SHA256SUMS names the right checksum of each file.
 #
 #   cmake -D FOLDER=<build folder> -D NAME=<release name> -D VERSION=<version>
-#         -P check_zip.cmake
+#         -P check_release.cmake
 
 function(listing archive output)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${FOLDER}/${archive}
