@@ -1,22 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package of a build folder into a folder of its own and
-# checks it: every file a desktop application ships, the dependencies named
-# once each, the licence in Debian's machine-readable form, and, where
-# lintian is installed, no error and no warning from it.
+# Checks a Debian package as it ships: every file a desktop application
+# ships, the dependencies named once each, the licence in Debian's
+# machine-readable form, and no error and no warning from lintian for the
+# package and its source package (the .changes beside it).
 #
-#   cmake -D BUILD=<build folder> -D APP_ID=<application id> -D VERSION=<version>
+#   cmake -D DEB=<.deb> -D APP_ID=<application id> -D VERSION=<version>
 #         [-D LINTIAN=<lintian>] -P check_debian_package.cmake
 
-set(folder ${BUILD}/package-check)
-file(REMOVE_RECURSE ${folder})
-execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB -B ${folder}
-                WORKING_DIRECTORY ${BUILD} OUTPUT_VARIABLE log ERROR_VARIABLE log
-                RESULT_VARIABLE status)
-file(GLOB deb ${folder}/quandrelle_*.deb)
-if(NOT status EQUAL 0 OR NOT deb)
-    message(FATAL_ERROR "cpack made no package: ${log}")
-endif()
-
+set(deb ${DEB})
 function(package_query output)
     execute_process(COMMAND dpkg-deb ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
@@ -74,13 +65,15 @@ if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/
 endif()
 
 if(LINTIAN)
-    # Debian's own checker: no error and no warning, and no override.
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-level >=warning ${deb}
+    # Debian's own checker: no error and no warning, for the binary and the
+    # source package.
+    get_filename_component(folder ${deb} DIRECTORY)
+    file(GLOB changes ${folder}/quandrelle_*.changes)
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-level >=warning ${changes}
                     OUTPUT_VARIABLE findings ERROR_VARIABLE findings RESULT_VARIABLE status)
     string(REPLACE "running with root privileges is not recommended!\n" "" findings "${findings}")
     if(NOT status EQUAL 0 OR NOT findings STREQUAL "")
         message(FATAL_ERROR "lintian: ${status}\n${findings}")
     endif()
 endif()
-file(REMOVE_RECURSE ${folder})
 message(STATUS "complete and lintian-clean: ${deb}")

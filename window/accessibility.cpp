@@ -147,6 +147,12 @@ void announce(Form1& window, const QString& summary) {
     if (!QAccessible::isActive()) {
         return;
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8 says it in the words of the platform: an announcement, which a
+    // screen reader speaks after what it is saying, as said.
+    QAccessibleAnnouncementEvent said(&window, summary);
+    QAccessible::updateAccessibility(&said);
+#else
     auto* announcement = window.findChild<QWidget*>(kAnnouncement, Qt::FindDirectChildrenOnly);
     if (announcement == nullptr) {
         announcement = new QWidget(&window);
@@ -156,6 +162,7 @@ void announce(Form1& window, const QString& summary) {
     announcement->hide();
     announcement->setAccessibleName(summary);
     announcement->show();
+#endif
 }
 
 void makeAccessible(Form1& window) {

@@ -37,11 +37,12 @@ private:
     const QWidget* previous_;
 };
 
-// Lets a screen reader speak `summary` without moving the focus: an object
-// of the notification role, invisible on the screen, named by the summary
-// and shown anew. Orca speaks a notification that is shown, wherever the
-// focus is ("notification" and the name). Does nothing while no screen
-// reader listens.
+// Lets a screen reader speak `summary` without moving the focus. With Qt 6.8
+// and later, an announcement of the window, which AT-SPI carries as such and
+// Orca speaks as it stands. Before, an object of the notification role,
+// invisible on the screen, named by the summary and shown anew: Orca speaks
+// a notification that is shown, wherever the focus is ("notification" and
+// the name). Does nothing while no screen reader listens.
 void announce(Form1& window, const QString& summary);
 
 // After a burst of output whose events QuietForScreenReaders dropped: tells a screen

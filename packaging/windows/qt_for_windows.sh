@@ -18,8 +18,10 @@
 # source is fetched with a private source list and list directory, so the
 # machine's own apt configuration stays as it is. Qt is built in a folder of
 # fixed name with its paths mapped and its time stamps taken from the source
-# package's changelog, so that the same source, compiler and script give the
-# same libraries on any machine whose cache lies at the same place.
+# package's changelog. Its prefix is a fixed folder, not the cache: Qt writes
+# its prefix into QtCore, and so into every program linked with it. It is
+# installed into the cache with DESTDIR, so that the same source, compiler and
+# script give the same libraries on any machine, wherever its cache lies.
 set -euo pipefail
 script=$(readlink -f "${BASH_SOURCE[0]}")
 toolchain=$(dirname "$script")/mingw-w64.cmake
@@ -47,7 +49,9 @@ configure_options=(
 
 key=$(printf '%s\n' "$version" "$compiler" | cat - "$script" "$toolchain" | sha256sum | cut -c1-16)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quandrelle
-prefix=$cache/qt-$version-windows-$key
+fixed_prefix=/opt/quandrelle-qt-windows
+tree=$cache/qt-$version-windows-$key
+prefix=$tree$fixed_prefix
 mkdir -p "$cache"
 
 # One build at a time: a second one waits here, then finds the tree that the
@@ -62,7 +66,7 @@ if [ -f "$prefix/quandrelle-checksums" ] &&
     echo "$prefix"
     exit 0
 fi
-rm -rf "$prefix"
+rm -rf "$tree"
 
 work=$cache/qt-build
 rm -rf "$work"
@@ -105,13 +109,13 @@ prefix_maps="-ffile-prefix-map=$work/source=/usr/src/qt6-base -ffile-prefix-map=
 echo "Building Qt $version for Windows (static, mingw-w64 $compiler): about an hour of CPU time" >&2
 start=$SECONDS
 mkdir -p "$work/build"
-(cd "$work/build" && "$work/source/configure" -prefix "$prefix" -xplatform win32-g++ \
+(cd "$work/build" && "$work/source/configure" -prefix "$fixed_prefix" -xplatform win32-g++ \
     -qt-host-path /usr "${configure_options[@]}" -- -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_C_FLAGS="$prefix_maps" \
     -DCMAKE_CXX_FLAGS="$prefix_maps" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake") >"$log" 2>&1 ||
     { tail -60 "$log" >&2; exit 1; }
 cmake --build "$work/build" --parallel "$(nproc)" >"$log" 2>&1 || { grep -B5 -A20 'FAILED\|error' "$log" | head -80 >&2; exit 1; }
-cmake --install "$work/build" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
+DESTDIR=$tree cmake --install "$work/build" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
 # What a program linked with this Qt must ship beside it: Qt's licences, and
 # the attributions of the third-party code inside the static libraries with
 # the licence files they name.
@@ -127,9 +131,13 @@ printf 'Debian source package qt6-base %s, configured with:\n%s\n' "$version" \
 # What it was built from, for the program's Corresponding Source.
 mkdir -p "$prefix/source"
 cp "$work"/qt6-base_* "$script" "$toolchain" "$prefix/source/"
+# The commands name the folders of this build as SOURCE and BUILD: the
+# notices of a release carry no path of the machine that built it.
+generic_maps="-ffile-prefix-map=SOURCE=/usr/src/qt6-base -ffile-prefix-map=BUILD=/usr/src/qt6-base-build"
 printf '%s\n' "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH" \
-    "configure -prefix $prefix -xplatform win32-g++ -qt-host-path /usr ${configure_options[*]} -- -G Ninja -DCMAKE_TOOLCHAIN_FILE=mingw-w64.cmake -DCMAKE_C_FLAGS=\"$prefix_maps\" -DCMAKE_CXX_FLAGS=\"$prefix_maps\" -DQT_HOST_PATH_CMAKE_DIR=$host_cmake" \
-    "cmake --build . && cmake --install ." "compiler: x86_64-w64-mingw32-g++-posix $compiler" >"$prefix/source/build-commands.txt"
+    "In BUILD, an empty folder beside the unpacked source package SOURCE:" \
+    "SOURCE/configure -prefix $fixed_prefix -xplatform win32-g++ -qt-host-path /usr ${configure_options[*]} -- -G Ninja -DCMAKE_TOOLCHAIN_FILE=mingw-w64.cmake -DCMAKE_C_FLAGS=\"$generic_maps\" -DCMAKE_CXX_FLAGS=\"$generic_maps\" -DQT_HOST_PATH_CMAKE_DIR=$host_cmake" \
+    "cmake --build . && DESTDIR=<any folder> cmake --install ." "compiler: x86_64-w64-mingw32-g++-posix $compiler" >"$prefix/source/build-commands.txt"
 (cd "$prefix" && find . -type f ! -name quandrelle-checksums -print0 | sort -z |
     xargs -0 sha256sum >quandrelle-checksums)
 echo "Qt for Windows built in $((SECONDS - start)) s, cached in $prefix" >&2

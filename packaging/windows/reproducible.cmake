@@ -4,7 +4,7 @@
 # The time the files carry: SOURCE_DATE_EPOCH as the environment gives it,
 # or else the time of the source tree's last commit, or in a tree without its
 # history (an unpacked source archive) the date of the newest entry of
-# packaging/changelog. Sets the environment variable, which
+# debian/changelog. Sets the environment variable, which
 # string(TIMESTAMP) then uses.
 function(source_date_epoch tree)
     if(DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -16,7 +16,7 @@ function(source_date_epoch tree)
                         OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                         COMMAND_ERROR_IS_FATAL ANY)
     else()
-        execute_process(COMMAND dpkg-parsechangelog -l ${tree}/packaging/changelog -STimestamp
+        execute_process(COMMAND dpkg-parsechangelog -l ${tree}/debian/changelog -STimestamp
                         OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                         COMMAND_ERROR_IS_FATAL ANY)
     endif()

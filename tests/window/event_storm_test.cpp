@@ -383,7 +383,8 @@ private Q_SLOTS:
         connect(&driver, &QTimer::timeout, this,
                 [&] { QMetaObject::invokeMethod(this, step, Qt::QueuedConnection); });
         driver.start();
-        QTRY_VERIFY_WITH_TIMEOUT(actions >= kActions && window.searchDepth() == 0, 300000);
+        QVERIFY(QTest::qWaitFor([&] { return actions >= kActions && window.searchDepth() == 0; },
+                                300000));
         driver.stop();
         checkBoxes();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

@@ -288,7 +288,7 @@ private Q_SLOTS:
             ui().txtHilfe->setText(before);
             MoveCounter arrived(widget);
             QTest::mouseMove(widget, QPoint(widget->width() / 2, widget->height() / 2));
-            QTRY_VERIFY(arrived.moves > 0);
+            QVERIFY(QTest::qWaitFor([&arrived] { return arrived.moves > 0; }));
             const auto help = quandrelle::helpText(control, window().Text(Control::txtGrenze));
             QCOMPARE(ui().txtHilfe->text(), help ? QString::fromStdString(*help) : before);
         }

@@ -9,6 +9,7 @@ match against the launcher's StartupWMClass.
 Run inside a private D-Bus session:
     dbus-run-session -- screen_reader_test.py --program <quandrelle> --desktop-entry <file>
         --xvfb <Xvfb> --xprop <xprop> --bus-launcher <at-spi-bus-launcher>
+        --qt-version <the Qt the program was built with>
 """
 
 import argparse
@@ -27,27 +28,32 @@ from x_session import XSession, fail  # noqa: E402
 
 CAPTION = "Spezielle Quandrelle"
 
-# Every control of the window by role and the name a screen reader says.
+# Every control of the window by role and the name a screen reader says. The
+# roles are AT-SPI's, compared as roles: what a library calls one in words
+# changes with its version (PUSH_BUTTON, "button").
+PUSH_BUTTON = pyatspi.ROLE_PUSH_BUTTON
+TEXT = pyatspi.ROLE_TEXT
+SCROLL_BAR = pyatspi.ROLE_SCROLL_BAR
 CONTROLS = {
-    ("push button", "Einzelne Zahl untersuchen"),
-    ("push button", "Abbruch des Suchvorgangs"),
-    ("push button", "Liste aller Treffer bis n =100 erstellen"),
-    ("push button", "Bildschirm löschen"),
-    ("push button", "Programm beenden"),
-    ("push button", "k1 erhöhen"),
-    ("push button", "k1 verringern"),
-    ("push button", "k2 erhöhen"),
-    ("push button", "k2 verringern"),
-    ("text", "Zahl n"),
-    ("text", "Ausgabe"),
-    ("text", "Hilfezeile"),
-    ("text", "Suchgrenze"),
-    ("text", "Koeffizient k1"),
-    ("text", "Koeffizient k2"),
-    ("scroll bar", "Exponent der Suchgrenze"),
-    ("label", "S(n)="),
-    ("label", "n"),
-    ("label", "+"),
+    (PUSH_BUTTON, "Einzelne Zahl untersuchen"),
+    (PUSH_BUTTON, "Abbruch des Suchvorgangs"),
+    (PUSH_BUTTON, "Liste aller Treffer bis n =100 erstellen"),
+    (PUSH_BUTTON, "Bildschirm löschen"),
+    (PUSH_BUTTON, "Programm beenden"),
+    (PUSH_BUTTON, "k1 erhöhen"),
+    (PUSH_BUTTON, "k1 verringern"),
+    (PUSH_BUTTON, "k2 erhöhen"),
+    (PUSH_BUTTON, "k2 verringern"),
+    (TEXT, "Zahl n"),
+    (TEXT, "Ausgabe"),
+    (TEXT, "Hilfezeile"),
+    (TEXT, "Suchgrenze"),
+    (TEXT, "Koeffizient k1"),
+    (TEXT, "Koeffizient k2"),
+    (SCROLL_BAR, "Exponent der Suchgrenze"),
+    (pyatspi.ROLE_LABEL, "S(n)="),
+    (pyatspi.ROLE_LABEL, "n"),
+    (pyatspi.ROLE_LABEL, "+"),
 }
 # The controls without a help text have no description.
 UNDESCRIBED = {"k2 erhöhen", "k2 verringern", "Hilfezeile", "Exponent der Suchgrenze", "n", "+"}
@@ -65,10 +71,10 @@ def find_frame(deadline):
 
 
 def check_tree(frame):
-    if frame.getRoleName() != "frame":
+    if frame.getRole() != pyatspi.ROLE_FRAME:
         fail(f"the window's role is {frame.getRoleName()}, not frame")
     controls = [child for child in frame if child is not None]
-    found = [(control.getRoleName(), control.name) for control in controls]
+    found = [(control.getRole(), control.name) for control in controls]
     names = [name for _, name in found]
     if len(set(names)) != len(names):
         fail(f"names said twice: {sorted(n for n in set(names) if names.count(n) > 1)}")
@@ -79,27 +85,26 @@ def check_tree(frame):
             fail(f"{control.name}: description {control.description!r}")
         if control.name == "Ausgabe":
             bars = [bar for bar in pyatspi.findAllDescendants(
-                control, lambda a: a.getRoleName() == "scroll bar")
+                control, lambda a: a.getRole() == SCROLL_BAR)
                     if bar.getState().contains(pyatspi.STATE_SHOWING)]
             if not bars or any(bar.name == "" for bar in bars):
                 fail("the output's scroll bar has no name")
-    for role, name in sorted(found):
-        description = next(c.description for c in controls if c.name == name)
-        print(f"{role:12} {name:42} {description}")
+    for control in sorted(controls, key=lambda c: (c.getRoleName(), c.name)):
+        print(f"{control.getRoleName():12} {control.name:42} {control.description}")
 
 
 def find_control(frame, role, name):
     for control in frame:
-        if control is not None and control.getRoleName() == role and control.name == name:
+        if control is not None and control.getRole() == role and control.name == name:
             return control
-    fail(f"no {role} named {name!r}")
+    fail(f"no {role.value_name} named {name!r}")
 
 
 def check_limit_value(frame):
     """The limit's scroll bar tells the exponent it shows, 1 (10) to 7 (10^7),
     up = more, and setting it sets the limit."""
-    bar = find_control(frame, "scroll bar", "Exponent der Suchgrenze")
-    limit = find_control(frame, "text", "Suchgrenze").queryText()
+    bar = find_control(frame, SCROLL_BAR, "Exponent der Suchgrenze")
+    limit = find_control(frame, TEXT, "Suchgrenze").queryText()
     value = bar.queryValue()
     shown = (value.currentValue, value.minimumValue, value.maximumValue, value.minimumIncrement)
     if shown != (1, 1, 7, 1):
@@ -115,19 +120,26 @@ def check_limit_value(frame):
     print("scroll bar   Exponent der Suchgrenze: 1 of 1 … 7, set to 7 and 3: limit 10000000, 1000")
 
 
-def check_announcements(frame):
-    """After a report, a search and an abort a notification is shown, named
-    by the summary; Orca speaks a notification that is shown."""
+def check_announcements(frame, qt_version):
+    """After a report, a search and an abort the window announces the
+    summary: with Qt 6.8 and later as an AT-SPI announcement, before as a
+    notification that is shown, named by the summary. Orca speaks both."""
     heard = []
+    announcements = qt_version >= (6, 8)
+
+    def on_announcement(event):
+        heard.append(event.any_data)
 
     def on_showing(event):
-        if event.detail1 == 1 and event.source.getRoleName() == "notification":
+        if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
             heard.append(event.source.name)
 
-    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    listener, kind = ((on_announcement, "object:announcement") if announcements
+                      else (on_showing, "object:state-changed:showing"))
+    pyatspi.Registry.registerEventListener(listener, kind)
 
     def press(name):
-        button = find_control(frame, "push button", name).queryAction()
+        button = find_control(frame, PUSH_BUTTON, name).queryAction()
         button.doAction(0)
 
     def expect(pattern, what):
@@ -137,17 +149,17 @@ def check_announcements(frame):
             time.sleep(0.01)
         if not heard or not re.fullmatch(pattern, heard[0]):
             fail(f"after {what} a screen reader heard {heard}, not {pattern!r}")
-        print(f"announced    after {what}: {heard.pop(0)!r}")
+        print(f"announced    after {what}: {heard.pop(0)!r} ({kind})")
 
     press("Einzelne Zahl untersuchen")
     expect(r"S\(n\)=  40, Differenz S\(n\)-n:  -4", "the report for 44")
     press("Liste aller Treffer bis n =1000 erstellen")  # the powers of two to 1000
     expect(r"Suche beendet, 9 Treffer", "a search")
-    find_control(frame, "scroll bar", "Exponent der Suchgrenze").queryValue().currentValue = 7
+    find_control(frame, SCROLL_BAR, "Exponent der Suchgrenze").queryValue().currentValue = 7
     press("Liste aller Treffer bis n =10000000 erstellen")
     press("Abbruch des Suchvorgangs")
     expect(r"Suche abgebrochen bei [0-9]+, [0-9]+ Treffer", "an abort")
-    pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+    pyatspi.Registry.deregisterEventListener(listener, kind)
 
 
 def check_window_class(xprop, display, desktop_file):
@@ -168,7 +180,8 @@ def check_window_class(xprop, display, desktop_file):
 
 def main():
     arguments = argparse.ArgumentParser()
-    for option in ("--program", "--desktop-entry", "--xvfb", "--xprop", "--bus-launcher"):
+    for option in ("--program", "--desktop-entry", "--xvfb", "--xprop", "--bus-launcher",
+                   "--qt-version"):
         arguments.add_argument(option, required=True)
     given = arguments.parse_args()
     x = XSession(given.xvfb, screen="1024x768x24")
@@ -179,7 +192,7 @@ def main():
         frame = find_frame(time.monotonic() + 30)
         check_tree(frame)
         check_limit_value(frame)
-        check_announcements(frame)
+        check_announcements(frame, tuple(int(part) for part in given.qt_version.split(".")[:2]))
         check_window_class(given.xprop, x.display, given.desktop_entry)
     finally:
         for process in (window, bus):

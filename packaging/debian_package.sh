@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Debian source package and the binary packages, built the way Debian
+# builds them: dpkg-buildpackage in an unpacked source package.
+#
+#   packaging/debian_package.sh orig FOLDER
+#       writes the upstream tarball quandrelle_<version>.orig.tar.xz into
+#       FOLDER and prints its path: every file of the tree that git tracks or
+#       would track (so that a new file is not left out), without debian/,
+#       with the time of SOURCE_DATE_EPOCH, no owner and in a fixed order, so
+#       that the same tree gives the same bytes. In a clean clone it is the
+#       commit's tree.
+#   packaging/debian_package.sh build FOLDER ORIG [--tests]
+#       unpacks ORIG in FOLDER, adds debian/, and builds the source and the
+#       binary packages there (dh_auto_test runs the tests that need no
+#       display). With --tests the build also asks for warnings as errors and
+#       for every test's program, then runs the tests that start an X server
+#       of their own in the same build folder. Prints the path of the .deb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+version=$(dpkg-parsechangelog -SVersion)
+upstream=${version%-*}
+
+quietly() {
+    local log
+    log=$(mktemp)
+    if ! "$@" >"$log" 2>&1; then
+        tail -80 "$log" >&2
+        echo "failed: $*" >&2
+        rm -f "$log"
+        exit 1
+    fi
+    rm -f "$log"
+}
+
+make_orig() {
+    local folder=$1 list
+    mkdir -p "$folder"
+    list=$(mktemp)
+    # Deleted files that git still tracks are left out; new ones go in.
+    git ls-files -z --cached --others --exclude-standard | sort -zu |
+        while IFS= read -r -d '' file; do
+            if [ -f "$file" ] && [ "${file#debian/}" = "$file" ]; then printf '%s\0' "$file"; fi
+        done >"$list"
+    local orig=$folder/quandrelle_$upstream.orig.tar.xz
+    tar --create --no-recursion --sort=name --format=gnu --mtime="@${SOURCE_DATE_EPOCH:?}" \
+        --owner=0 --group=0 --numeric-owner --mode='u+rw,go=rX' \
+        --transform="s,^,quandrelle-$upstream/," --null --files-from="$list" | xz -6 -T1 >"$orig"
+    rm -f "$list"
+    echo "$PWD/$orig"
+}
+
+build_packages() {
+    local folder=$1 orig=$2 tests=${3:-}
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp "$orig" "$folder/"
+    tar -xf "$orig" -C "$folder"
+    local tree=$folder/quandrelle-$upstream
+    cp -r debian "$tree/"
+    local options=()
+    if [ "$tests" = --tests ]; then
+        export QUANDRELLE_CONFIGURE_OPTIONS="-DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUANDRELLE_EVERY_TEST=ON"
+        options+=(--jobs="$(nproc)")
+    fi
+    (cd "$tree" && quietly dpkg-buildpackage -us -uc -d "${options[@]}")
+    local deb
+    deb=$(ls "$PWD/$folder"/quandrelle_"$version"_*.deb)
+    if [ "$tests" = --tests ]; then
+        local log
+        log=$(mktemp)
+        if ! ctest --test-dir "$tree"/obj-* --parallel "$(nproc)" --output-on-failure \
+            --label-regex display >"$log" 2>&1; then
+            grep -v -E '^ *(Start|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' "$log" | tail -150 >&2
+            exit 1
+        fi
+        grep -E 'tests passed' "$log" | sed 's/^/the tests that need a display: /' >&2
+        rm -f "$log"
+        # What ships, checked as it ships: with the application id that the
+        # build gave the desktop entry.
+        local entry
+        entry=$(basename "$tree"/obj-*/packaging/*.desktop .desktop)
+        quietly cmake -D DEB="$deb" -D APP_ID="$entry" -D VERSION="$upstream" \
+            -D LINTIAN="$(command -v lintian)" -P packaging/check_debian_package.cmake
+    fi
+    (cd "$folder" && sha256sum ./*.deb ./*.dsc ./*.tar.xz >SHA256SUMS)
+    echo "$deb"
+}
+
+case "${1:-}" in
+orig) make_orig "$2" ;;
+build) build_packages "$2" "$3" "${4:-}" ;;
+*)
+    echo "usage: $0 orig FOLDER | build FOLDER ORIG [--tests]" >&2
+    exit 2
+    ;;
+esac
