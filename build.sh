@@ -2,14 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs whatever Debian packages are missing, builds, and then
 #   ./build.sh open      opens the window;
-#   ./build.sh test      runs every test and check: the release build with
-#                        its tests, a build under AddressSanitizer + UBSan
-#                        with assertions, one under ThreadSanitizer of the
-#                        arithmetic and the commands, the window on an X server and as a
-#                        screen reader reads it, formatting, clang-tidy,
-#                        cppcheck, the fuzzers, the Debian package with
-#                        lintian, and the Windows program under Wine;
-#   ./build.sh package   builds the Debian package and prints its path;
+#   ./build.sh test      runs every test and check: the Debian packages built
+#                        with their tests (the window on an X server and as
+#                        a screen reader reads it among them) and lintian,
+#                        on this Debian 12 and in a clean Debian 13 chroot; a
+#                        build under AddressSanitizer + UBSan with
+#                        assertions, one under ThreadSanitizer of the
+#                        arithmetic and the commands, formatting,
+#                        clang-tidy, cppcheck, the fuzzers, and the Windows
+#                        program under Wine;
+#   ./build.sh package   builds the Debian source and binary packages with
+#                        dpkg-buildpackage and prints the .deb's path;
 #   ./build.sh windows   builds quandrelle.exe for Windows, its zip, its Setup
 #                        and Qt's source beside them, and prints their paths
 #                        (the first time also Qt for Windows, about an hour
@@ -30,19 +33,27 @@ esac
 # What building and running the program needs.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
     libxkbcommon-dev fonts-liberation fonts-dejavu-core)
+# What building the Debian packages needs beside it: debian/control's
+# Build-Depends, and git, which lists the tree's files.
+package_packages=(build-essential debhelper dpkg-dev libgtest-dev file git xz-utils)
+# What the Linux tests need beside both, on Debian 12 and in the Debian 13
+# chroot alike: validators, lintian, an X server, input and clipboard tools,
+# and AT-SPI with a screen reader's Python bindings.
+linux_test_packages=(desktop-file-utils appstream lintian man-db xvfb x11-utils
+    x11-xserver-utils xdotool xclip dbus-daemon at-spi2-core python3 python3-pyatspi)
 # What the Windows program needs: the cross compiler, Qt's tools of the
 # machine's own Qt (also the source of Qt for Windows, fetched by apt), and
 # Wine to run what was built.
 windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev googletest git
     nsis zip wine wine64 xvfb xdotool xclip x11-utils unzip)
+# The Debian 13 chroot is made with everything the Linux tests need.
+chroot_packages=("${packages[@]}" "${package_packages[@]}" "${linux_test_packages[@]}")
 case "$mode" in
-package) packages+=(dpkg-dev file) ;;
+package) packages+=("${package_packages[@]}") ;;
 windows) packages+=("${windows_packages[@]}") ;;
 test)
-    packages+=(libgtest-dev clang clang-tidy clang-format cppcheck libclang-rt-dev
-        desktop-file-utils appstream dpkg-dev file lintian man-db
-        xvfb x11-utils x11-xserver-utils xdotool xclip dbus-daemon at-spi2-core python3 python3-pyatspi
-        "${windows_packages[@]}")
+    packages+=("${package_packages[@]}" "${linux_test_packages[@]}" clang clang-tidy clang-format
+        cppcheck libclang-rt-dev mmdebstrap "${windows_packages[@]}")
     ;;
 esac
 missing=()
@@ -72,7 +83,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     if git rev-parse --git-dir >/dev/null 2>&1; then
         SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     elif command -v dpkg-parsechangelog >/dev/null; then
-        SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -STimestamp)
+        SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
     fi
     if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
         export SOURCE_DATE_EPOCH
@@ -115,21 +126,17 @@ run_tests() {
     rm -f "$log"
 }
 
-# Builds the Debian package in a configured build folder, with its
-# SHA256SUMS; prints its path.
-debian_package() {
-    (cd "$1" && quietly cpack -G DEB && sha256sum quandrelle_*.deb >SHA256SUMS)
-    ls "$PWD/$1"/quandrelle_*.deb
-}
+# The upstream tarball of the tree, from which every Debian build starts.
+orig_tarball() { packaging/debian_package.sh orig build/source; }
 
 # Builds quandrelle.exe and its release files in build/windows, with the
 # static Qt for Windows (built once, then kept in ~/.cache/quandrelle) and the
-# picture renderer of the release build in build/release.
+# picture renderer $1 of a native build.
 windows_build() {
     local qt
     qt=$(packaging/windows/qt_for_windows.sh)
     quietly cmake --preset windows -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DQUANDRELLE_PICTURE_EXPORT="$PWD/build/release/packaging/picture_export" \
+        -DQUANDRELLE_PICTURE_EXPORT="$(readlink -f "$1")" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/windows/run_under_wine.sh"
     quietly cmake --build --preset windows --parallel "$jobs"
 }
@@ -143,19 +150,19 @@ windows_release() {
 }
 
 case "$mode" in
-open | package)
+open)
     quietly cmake --preset release
     quietly cmake --build --preset release --parallel "$jobs"
-    if [ "$mode" = open ]; then
-        exec build/release/window/quandrelle
-    fi
-    debian_package build/release
+    exec build/release/window/quandrelle
+    ;;
+package)
+    packaging/debian_package.sh build build/debian "$(orig_tarball)"
     exit 0
     ;;
 windows)
     quietly cmake --preset release
     quietly cmake --build --preset release --parallel "$jobs" --target picture_export
-    windows_build
+    windows_build build/release/packaging/picture_export
     windows_release
     exit 0
     ;;
@@ -184,12 +191,14 @@ if [ -n "$unlicensed" ]; then
     exit 1
 fi
 
-step "The release build, as shipped, and its tests"
-quietly cmake --preset release-tests
-quietly cmake --build --preset release-tests --parallel "$jobs"
-run_tests build/release
+step "Debian 12: the source and binary packages, built with every test, and the tests"
+# One build serves the package and the tests: the package's own build runs
+# the tests that need no display (dh_auto_test), the same build folder then
+# those that start an X server; the package is checked and lintian-clean.
+orig=$(orig_tarball)
+packaging/debian_package.sh build build/debian "$orig" --tests
 # What ships checks no assertion: assert() would import glibc's __assert_fail.
-if nm -D --undefined-only build/release/window/quandrelle | grep -q __assert_fail; then
+if nm -D --undefined-only build/debian/quandrelle-*/obj-*/window/quandrelle | grep -q __assert_fail; then
     echo "the shipped program contains assertions" >&2
     exit 1
 fi
@@ -246,21 +255,30 @@ for target in parse_leading_number format_round_trip single_number_report; do
     rm -rf "$corpus" "$corpus.log"
 done
 
-step "A plain configure, and the Debian package"
+step "A plain configure"
 # A plain configure needs no test package: Qt Test must not be looked for.
 quietly cmake --preset release -B build/plain
 if grep -q '^Qt6Test_DIR:PATH=/' build/plain/CMakeCache.txt; then
     echo "a plain configure looked for Qt Test" >&2
     exit 1
 fi
-debian_package build/release
-printf '\nThe Linux checks took %d s of CPU time.\n' "$(cpu_seconds)"
-linux_cpu=$(cpu_seconds)
+debian12_cpu=$(cpu_seconds)
+
+step "Debian 13 in a clean chroot: the source and binary packages, built with every test, and the tests"
+# The chroot is made once (kept in ~/.cache/quandrelle, checked before use);
+# the same upstream tarball builds there with Debian 13's compiler and Qt.
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+chroot=$($sudo packaging/debian_chroot.sh make trixie "${chroot_packages[@]}")
+$sudo packaging/debian_chroot.sh run "$chroot" . packaging/debian_package.sh build build/debian-13 \
+    "build/source/$(basename "$orig")" --tests
+debian13_cpu=$(($(cpu_seconds) - debian12_cpu))
 
 step "quandrelle.exe for Windows, its zip and Setup, and their tests under Wine"
-windows_build
+windows_build build/debian/quandrelle-*/obj-*/packaging/picture_export
 run_tests build/windows
 windows_release
 
-printf '\nAll checks passed in %d s, %d s of CPU time (Linux %d s, Windows %d s).\n' \
-    "$SECONDS" "$(cpu_seconds)" "$linux_cpu" "$(($(cpu_seconds) - linux_cpu))"
+printf '\nAll checks passed in %d s, %d s of CPU time (Debian 12 %d s, Debian 13 %d s, Windows %d s).\n' \
+    "$SECONDS" "$(cpu_seconds)" "$debian12_cpu" "$debian13_cpu" \
+    "$(($(cpu_seconds) - debian12_cpu - debian13_cpu))"

@@ -38,8 +38,16 @@ make_orig() {
     local folder=$1 list
     mkdir -p "$folder"
     list=$(mktemp)
-    # Deleted files that git still tracks are left out; new ones go in.
-    git ls-files -z --cached --others --exclude-standard | sort -zu |
+    # Deleted files that git still tracks are left out; new ones go in. A
+    # tree without git (an unpacked source archive) has no build folders or
+    # history to leave out but build/.
+    {
+        if git rev-parse --git-dir >/dev/null 2>&1; then
+            git ls-files -z --cached --others --exclude-standard
+        else
+            find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%P\0'
+        fi
+    } | sort -zu |
         while IFS= read -r -d '' file; do
             if [ -f "$file" ] && [ "${file#debian/}" = "$file" ]; then printf '%s\0' "$file"; fi
         done >"$list"
@@ -64,11 +72,19 @@ build_packages() {
         export QUANDRELLE_CONFIGURE_OPTIONS="-DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUANDRELLE_EVERY_TEST=ON"
         options+=(--jobs="$(nproc)")
     fi
-    (cd "$tree" && quietly dpkg-buildpackage -us -uc -d "${options[@]}")
+    # The build's own tests (dh_auto_test) say how they went.
+    local log
+    log=$(mktemp)
+    if ! (cd "$tree" && dpkg-buildpackage -us -uc "${options[@]}") >"$log" 2>&1; then
+        grep -v -E '^ *(Start|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' "$log" | tail -150 >&2
+        echo "failed: dpkg-buildpackage in $tree" >&2
+        exit 1
+    fi
+    grep -E 'tests passed, ' "$log" | sed 's/^/the tests that need no display (dh_auto_test): /' >&2 || true
+    rm -f "$log"
     local deb
     deb=$(ls "$PWD/$folder"/quandrelle_"$version"_*.deb)
     if [ "$tests" = --tests ]; then
-        local log
         log=$(mktemp)
         if ! ctest --test-dir "$tree"/obj-* --parallel "$(nproc)" --output-on-failure \
             --label-regex display >"$log" 2>&1; then
