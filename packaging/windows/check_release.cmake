@@ -2,11 +2,12 @@
 # The Windows release as it ships: the zip holds the program with everything
 # that must travel with it (the licences, the notices of the code linked into
 # the exe, a README and the program's source), the Qt source archive holds a
-# Debian source package and the script that built Qt from it, and
-# SHA256SUMS names the right checksum of each file.
+# Debian source package and the script that built Qt from it, owned by no
+# one of this machine, SHA256SUMS names the right checksum of each file, and
+# no file that ships names a folder of the machine that built it.
 #
 #   cmake -D FOLDER=<build folder> -D NAME=<release name> -D VERSION=<version>
-#         -P check_release.cmake
+#         -D MACHINE_PATHS=<folders of this machine, ;-separated> -P check_release.cmake
 
 function(listing archive output)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${FOLDER}/${archive}
@@ -40,6 +41,28 @@ expect("${qt}" ${NAME}-qt-source.tar "${NAME}-qt-source/qt6-base_[^/\n]*\\.dsc"
        "${NAME}-qt-source/qt6-base_[^/\n]*\\.debian\\.tar\\.xz"
        ${NAME}-qt-source/qt_for_windows.sh ${NAME}-qt-source/mingw-w64.cmake
        ${NAME}-qt-source/build-commands.txt)
+
+execute_process(COMMAND tar --numeric-owner -tvf ${FOLDER}/${NAME}-qt-source.tar
+                OUTPUT_VARIABLE owners COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "(^|\n)[-dl][^ ]+ [^ ]+" owners "${owners}")
+foreach(entry IN LISTS owners)
+    if(NOT entry MATCHES " 0/0$")
+        message(FATAL_ERROR "the Qt source archive records an owner: ${entry}")
+    endif()
+endforeach()
+
+# The files that ship, unpacked (the zip's folder, as staged) and the Qt
+# source archive, which is not compressed: none names a folder of this
+# machine (the build folder, the source, the home with Qt's cache).
+file(GLOB_RECURSE shipped LIST_DIRECTORIES false ${FOLDER}/stage/*)
+foreach(file IN LISTS shipped ITEMS ${FOLDER}/${NAME}-qt-source.tar ${FOLDER}/${NAME}-setup.exe)
+    foreach(path IN LISTS MACHINE_PATHS)
+        file(STRINGS ${file} found LIMIT_COUNT 1 REGEX "${path}")
+        if(found)
+            message(FATAL_ERROR "${file} names ${path}: ${found}")
+        endif()
+    endforeach()
+endforeach()
 
 file(STRINGS ${FOLDER}/SHA256SUMS sums)
 list(LENGTH sums count)

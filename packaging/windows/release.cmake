@@ -31,9 +31,12 @@ foreach(file IN LISTS shipped)
     file(CHMOD ${stage}/${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
 
+# A tar archive of `members`, in the order given, owned by no one of this
+# machine: numeric owner and group 0, no names.
 function(pack_tar archive folder)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${archive} --format=gnutar
-                            "--mtime=${stamp}" -- ${ARGN}
+    find_program(TAR_PROGRAM tar REQUIRED)
+    execute_process(COMMAND ${TAR_PROGRAM} --create --file=${archive} --format=gnu --no-recursion
+                            --owner=0 --group=0 --numeric-owner "--mtime=${stamp}" -- ${ARGN}
                     WORKING_DIRECTORY ${folder} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
