@@ -147,7 +147,13 @@ void announce(Form1& window, const QString& summary) {
     if (!QAccessible::isActive()) {
         return;
     }
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#if defined(Q_OS_WIN)
+    // Qt's UI Automation bridge raises a notification for a value change
+    // whose value is text, with the text to be spoken: Narrator and NVDA
+    // speak it wherever the focus is.
+    QAccessibleValueChangeEvent said(&window, summary);
+    QAccessible::updateAccessibility(&said);
+#elif QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Qt 6.8 says it in the words of the platform: an announcement, which a
     // screen reader speaks after what it is saying, as said.
     QAccessibleAnnouncementEvent said(&window, summary);

@@ -37,7 +37,9 @@ private:
     const QWidget* previous_;
 };
 
-// Lets a screen reader speak `summary` without moving the focus. With Qt 6.8
+// Lets a screen reader speak `summary` without moving the focus. On Windows,
+// a value change of the window to the summary's text, which Qt's UI
+// Automation bridge raises as a notification. With Qt 6.8
 // and later, an announcement of the window, which AT-SPI carries as such and
 // Orca speaks as it stands. Before, an object of the notification role,
 // invisible on the screen, named by the summary and shown anew: Orca speaks

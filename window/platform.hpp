@@ -6,7 +6,8 @@
 
 namespace quandrelle::platform {
 
-// Once for the program: how memory is taken from the system.
+// Once for the program: how memory is taken from the system, and on Windows
+// the mark by which its Setup sees that it runs.
 void prepareProcess();
 
 // Why no window can be shown, in a sentence for the terminal (German, as the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform.hpp"
 
+#include "window/identity.hpp"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -8,8 +10,13 @@
 namespace quandrelle::platform {
 
 // Windows's heap serves large blocks straight from virtual memory by itself,
-// so the output's growing text needs nothing here.
-void prepareProcess() {}
+// so the output's growing text needs nothing here. While the program runs it
+// holds a mutex named by its application id, by which its Setup finds it
+// before replacing or removing its files; the handle lives as long as the
+// process.
+void prepareProcess() {
+    CreateMutexA(nullptr, FALSE, kApplicationId);
+}
 
 const char* whyNoWindow(int /*argc*/, char* /*argv*/[]) {
     return nullptr; // Windows always has its desktop

@@ -4,8 +4,13 @@
 ; Windows speaks German and in English elsewhere; a Start-menu shortcut, a
 ; desktop shortcut if the user ticks it, and an entry under Settings → Apps.
 ; A newer version goes in over an older one by the older one's uninstaller
-; first; the uninstaller removes exactly the files listed for it. /S installs
-; and uninstalls without a question.
+; first, keeping the desktop shortcut as the user chose it (remembered under
+; the program's key, preselected, also under /S); the uninstaller removes
+; exactly what the Setup made. /S installs and uninstalls without a
+; question; /DESKTOP=1 or /DESKTOP=0 chooses the desktop shortcut there.
+; While quandrelle runs (it holds a mutex named by its application id),
+; neither changes anything: the Setup asks to close it, and under /S it
+; ends with status 2.
 ;
 ; makensis -DVERSION=… -DAPP_ID=… -DTITLE=… -DPUBLISHER=… -DICON=… -DLICENCE_EN=…
 ;   -DLICENCE_DE=… -DFILES=<install list> -DREMOVE=<uninstall list> -DOUTFILE=… setup.nsi
@@ -20,6 +25,8 @@ ManifestDPIAware true
 RequestExecutionLevel user
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
+; 1 where the Setup made a desktop shortcut, 0 where the user chose none.
+!define DESKTOP_VALUE "DesktopShortcut"
 !define SHORTCUT "${TITLE}.lnk"
 
 Name "${TITLE}"
@@ -32,6 +39,7 @@ BrandingText "quandrelle ${VERSION}"
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include Sections.nsh
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -54,6 +62,8 @@ LangString programSection ${LANG_ENGLISH} "${TITLE} (required)"
 LangString programSection ${LANG_GERMAN} "${TITLE} (erforderlich)"
 LangString desktopSection ${LANG_ENGLISH} "Shortcut on the desktop"
 LangString desktopSection ${LANG_GERMAN} "Verknüpfung auf dem Desktop"
+LangString closeProgram ${LANG_ENGLISH} "${TITLE} is running. Please close it, then choose Retry."
+LangString closeProgram ${LANG_GERMAN} "${TITLE} läuft noch. Bitte beenden Sie das Programm und wählen Sie dann „Wiederholen“."
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -68,13 +78,26 @@ VIFileVersion "${VERSION}.0"
 !insertmacro versionKeys ${LANG_ENGLISH} "Setup of ${TITLE} ${VERSION}"
 !insertmacro versionKeys ${LANG_GERMAN} "Installation von ${TITLE} ${VERSION}"
 
-Function .onInit
-    SetShellVarContext current
+; Nothing is changed while the program runs: its files are locked, and an
+; uninstaller that had already removed the shortcut and the entry would
+; leave a broken installation.
+!macro refuseWhileRunning un
+Function ${un}refuseWhileRunning
+    retry:
+    ; SYNCHRONIZE access is enough to see that the mutex exists.
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${APP_ID}") p .r0'
+    ${If} $0 <> 0
+        System::Call 'kernel32::CloseHandle(p r0)'
+        IfSilent quit
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(closeProgram)" /SD IDCANCEL IDRETRY retry
+        quit:
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
 FunctionEnd
-
-Function un.onInit
-    SetShellVarContext current
-FunctionEnd
+!macroend
+!insertmacro refuseWhileRunning ""
+!insertmacro refuseWhileRunning "un."
 
 Section "!$(programSection)" program
     SectionIn RO
@@ -104,11 +127,55 @@ Section /o "$(desktopSection)" desktop
     CreateShortcut "$DESKTOP\${SHORTCUT}" "$INSTDIR\quandrelle.exe"
 SectionEnd
 
+Function .onInit
+    SetShellVarContext current
+    Call refuseWhileRunning
+    ; The desktop shortcut as the user had it: remembered by this Setup, or,
+    ; after a version that did not remember it, the shortcut on the desktop.
+    ClearErrors
+    ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "${DESKTOP_VALUE}"
+    ${If} ${Errors}
+        StrCpy $0 0
+        ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $1 != ""
+        ${AndIf} ${FileExists} "$DESKTOP\${SHORTCUT}"
+            StrCpy $0 1
+        ${EndIf}
+    ${EndIf}
+    ; What the command line says wins: /DESKTOP=1 or /DESKTOP=0.
+    ${GetParameters} $1
+    ClearErrors
+    ${GetOptions} $1 "/DESKTOP=" $2
+    ${IfNot} ${Errors}
+        StrCpy $0 $2
+    ${EndIf}
+    ${If} $0 == 1
+        !insertmacro SelectSection ${desktop}
+    ${EndIf}
+FunctionEnd
+
+Function .onInstSuccess
+    ${If} ${SectionIsSelected} ${desktop}
+        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "${DESKTOP_VALUE}" 1
+    ${Else}
+        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "${DESKTOP_VALUE}" 0
+    ${EndIf}
+FunctionEnd
+
+Function un.onInit
+    SetShellVarContext current
+    Call un.refuseWhileRunning
+FunctionEnd
+
 Section "Uninstall"
     !include "${REMOVE}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${SHORTCUT}"
-    Delete "$DESKTOP\${SHORTCUT}"
+    ; A link of that name that the user made stays.
+    ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "${DESKTOP_VALUE}"
+    ${If} $0 == 1
+        Delete "$DESKTOP\${SHORTCUT}"
+    ${EndIf}
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

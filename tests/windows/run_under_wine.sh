@@ -8,7 +8,9 @@
 set -euo pipefail
 export WINEPREFIX=${QUANDRELLE_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quandrelle/wine}
 # Wine writes no menu entries of the Linux desktop for what a program installs.
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# QUANDRELLE_WINEDLLOVERRIDES adds a test's own overrides.
+export WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d${QUANDRELLE_WINEDLLOVERRIDES:+;$QUANDRELLE_WINEDLLOVERRIDES}"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     (

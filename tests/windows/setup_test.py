@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Setup as an administrator or a package manager runs it, under Wine in
-a Wine prefix in which nothing was installed, on an X server: a silent install (/S) puts the program,
-its licences and uninstaller into %LOCALAPPDATA%\\Programs\\quandrelle, a
-Start-menu shortcut and an entry under Settings → Apps; the installed
-program starts and reports on 44 (read back through the clipboard);
-installing again leaves one of each; the entry's QuietUninstallString
+a Wine prefix in which nothing was installed, on an X server: a silent
+install (/S) with a desktop shortcut puts the program, its licences and
+uninstaller into %LOCALAPPDATA%\\Programs\\quandrelle, a Start-menu and a
+desktop shortcut and an entry under Settings → Apps; installing again (an
+upgrade) leaves one of each, the desktop shortcut included; while the
+installed program runs, a silent Setup and the quiet uninstall end with a
+non-zero status and change nothing; the installed program reports on 44
+(read back through the clipboard); a link on the desktop that the user made
+under the shortcut's name survives an upgrade and the uninstall, which
 removes files, folder, shortcut and entry.
 
     setup_test.py --setup <…-setup.exe> --wine run_under_wine.sh --xvfb Xvfb
@@ -38,8 +42,11 @@ class Prefix(XSession):
         self.environment["QUANDRELLE_WINEPREFIX"] = folder
 
     def windows(self, *command):
+        return self.status(*command).stdout
+
+    def status(self, *command):
         return subprocess.run([self.wine, *command], env=self.environment, capture_output=True,
-                              text=True, timeout=120).stdout
+                              text=True, timeout=120)
 
     def unix_path(self, windows_path):
         return self.windows("winepath", "-u", windows_path).strip()
@@ -90,40 +97,67 @@ def main():
     program = None
     try:
         install_dir = wine.variable("LOCALAPPDATA") + r"\Programs\quandrelle"
-        shortcut = (wine.variable("APPDATA") +
-                    rf"\Microsoft\Windows\Start Menu\Programs\{TITLE}.lnk")
-        for attempt in ("install", "install again over it"):
-            wine.windows(given.setup, "/S")
-            wine.wait()
-            installed = wine.unix_path(install_dir)
-            for name in ("quandrelle.exe", "uninstall.exe", "LICENSE.txt", "README.txt",
-                         f"quandrelle-{given.version}-source.zip",
-                         "licences/qt/LGPL-3.0-only.txt",
-                         "licences/toolchain/gcc-runtime.txt"):
+        shortcut = wine.unix_path(wine.variable("APPDATA") +
+                                  rf"\Microsoft\Windows\Start Menu\Programs\{TITLE}.lnk")
+        desktop_link = wine.unix_path(wine.variable("USERPROFILE") + rf"\Desktop\{TITLE}.lnk")
+        installed = wine.unix_path(install_dir)
+        files = ("quandrelle.exe", "uninstall.exe", "LICENSE.txt", "README.txt",
+                 f"quandrelle-{given.version}-source.zip", "licences/qt/LGPL-3.0-only.txt",
+                 "licences/toolchain/gcc-runtime.txt")
+
+        def check_installed(after, desktop):
+            for name in files:
                 if not os.path.isfile(os.path.join(installed, name)):
-                    fail(f"after the {attempt}, {name} is missing from {installed}")
-            if not os.path.isfile(wine.unix_path(shortcut)):
-                fail(f"after the {attempt}, the Start-menu shortcut is missing")
+                    fail(f"after {after}, {name} is missing from {installed}")
+            if not os.path.isfile(shortcut):
+                fail(f"after {after}, the Start-menu shortcut is missing")
+            if os.path.isfile(desktop_link) != desktop:
+                fail(f"after {after}, the desktop shortcut is {'missing' if desktop else 'there'}")
             entry = wine.entries()
             expected = {"DisplayName": TITLE, "DisplayVersion": given.version,
                         "InstallLocation": install_dir,
                         "UninstallString": f'"{install_dir}\\uninstall.exe"',
                         "QuietUninstallString": f'"{install_dir}\\uninstall.exe" /S'}
             if entry is None or any(entry.get(k) != v for k, v in expected.items()):
-                fail(f"after the {attempt}, the Settings → Apps entry reads {entry}")
+                fail(f"after {after}, the Settings → Apps entry reads {entry}")
             for value in ("Publisher", "DisplayIcon", "EstimatedSize"):
                 if not entry.get(value):
-                    fail(f"after the {attempt}, the entry has no {value}: {entry}")
+                    fail(f"after {after}, the entry has no {value}: {entry}")
             if len(wine.uninstall_keys()) != 1:
-                fail(f"after the {attempt}, entries: {wine.uninstall_keys()}")
-            print(f"ok   {attempt}: files, shortcut and one entry "
+                fail(f"after {after}, entries: {wine.uninstall_keys()}")
+            return entry
+
+        def setup(*options):
+            status = wine.status(given.setup, "/S", *options).returncode
+            wine.wait()
+            return status
+
+        for attempt, options in (("the install with a desktop shortcut", ["/DESKTOP=1"]),
+                                 ("an upgrade over it", [])):
+            if setup(*options) != 0:
+                fail(f"{attempt} failed")
+            entry = check_installed(attempt, desktop=True)
+            print(f"ok   {attempt}: files, both shortcuts and one entry "
                   f"({entry['EstimatedSize']} KiB)")
 
-        # The installed program, as the shortcut starts it.
+        # The installed program, as the shortcut starts it: while it runs,
+        # neither a Setup nor the uninstaller changes anything.
         program = subprocess.Popen([given.wine, os.path.join(installed, "quandrelle.exe")],
                                    env=wine.environment, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         wine.find_window(TITLE)
+        status = wine.status(given.setup, "/S").returncode
+        if status == 0:
+            fail("a silent Setup over the running program ended with status 0")
+        check_installed("a silent Setup while the program runs", desktop=True)
+        quiet_uninstall = [part.strip('"') for part in
+                           shlex.split(wine.entries()["QuietUninstallString"], posix=False)]
+        status = wine.status(*quiet_uninstall).returncode
+        if status == 0:
+            fail("the quiet uninstall of the running program ended with status 0")
+        check_installed("the quiet uninstall while the program runs", desktop=True)
+        print(f"ok   while the program runs, a silent Setup and the quiet uninstall end "
+              f"with status {status} and change nothing")
         wine.click(94, 40)  # the light bulb, for the 44 in its box
         shown = ""
         for _ in range(30):
@@ -137,19 +171,33 @@ def main():
         wine.keys("ctrl+q")
         program.wait(timeout=30)
         program = None
+        wine.wait()
 
-        command = shlex.split(wine.entries()["QuietUninstallString"], posix=False)
-        wine.windows(*[part.strip('"') for part in command])
+        # Without the desktop shortcut; then a link of the same name that the
+        # user made is theirs, through an upgrade and the uninstall.
+        if setup("/DESKTOP=0") != 0:
+            fail("the install without a desktop shortcut failed")
+        check_installed("the install without a desktop shortcut", desktop=False)
+        with open(desktop_link, "wb") as link:
+            link.write(b"the user's own link")
+        if setup() != 0:
+            fail("the upgrade with the user's link failed")
+        check_installed("an upgrade with the user's link on the desktop", desktop=True)
+        status = wine.status(*quiet_uninstall).returncode
         wine.wait()
         if os.path.exists(installed):
             left = [os.path.join(top, name) for top, _, names in os.walk(installed)
                     for name in names]
             fail(f"the uninstaller left {installed}: {left}")
-        if os.path.exists(wine.unix_path(shortcut)):
+        if os.path.exists(shortcut):
             fail("the uninstaller left the Start-menu shortcut")
         if wine.entries() is not None:
             fail("the uninstaller left the Settings → Apps entry")
-        print("ok   the quiet uninstall removes files, folder, shortcut and entry")
+        with open(desktop_link, "rb") as link:
+            if link.read() != b"the user's own link":
+                fail("the Setup replaced the link the user made")
+        print("ok   the quiet uninstall removes files, folder, shortcut and entry, and "
+              "leaves the user's own link on the desktop")
     finally:
         if program is not None:
             program.kill()
