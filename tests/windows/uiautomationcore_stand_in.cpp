@@ -20,8 +20,8 @@ __declspec(dllexport) BOOL WINAPI UiaClientsAreListening() {
     return TRUE;
 }
 
-__declspec(dllexport) LRESULT WINAPI UiaReturnRawElementProvider(HWND /*window*/, WPARAM /*w*/,
-                                                                 LPARAM /*l*/, void* /*provider*/) {
+__declspec(dllexport) LRESULT WINAPI
+    UiaReturnRawElementProvider(HWND /*window*/, WPARAM /*w*/, LPARAM /*l*/, void* /*provider*/) {
     return 0;
 }
 
@@ -32,10 +32,9 @@ __declspec(dllexport) HRESULT WINAPI UiaHostProviderFromHwnd(HWND /*window*/, vo
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationPropertyChangedEvent(void* /*provider*/,
-                                                                            int /*property*/,
-                                                                            VARIANT /*old*/,
-                                                                            VARIANT /*now*/) {
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseAutomationPropertyChangedEvent(void* /*provider*/, int /*property*/, VARIANT /*old*/,
+                                           VARIANT /*now*/) {
     return S_OK;
 }
 
@@ -43,9 +42,9 @@ __declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationEvent(void* /*provider*/,
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseNotificationEvent(void* /*provider*/, int /*kind*/,
-                                                               int /*processing*/, BSTR text,
-                                                               BSTR /*activity*/) {
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseNotificationEvent(void* /*provider*/, int /*kind*/, int /*processing*/, BSTR text,
+                              BSTR /*activity*/) {
     const char* log = std::getenv("QUANDRELLE_UIA_LOG");
     if (log == nullptr || text == nullptr) {
         return S_OK;
