@@ -196,6 +196,28 @@ step "Debian 12: the source and binary packages, built with every test, and the 
 # the tests that need no display (dh_auto_test), the same build folder then
 # those that start an X server; the package is checked and lintian-clean.
 orig=$(orig_tarball)
+# Debian 13 builds the same upstream tarball in a clean chroot, alongside the
+# Debian 12 steps (it prints when they are done); the chroot is made once,
+# kept in ~/.cache/quandrelle and checked before use. Its CPU time is its
+# own process's: fields 14 to 17 of its /proc/<pid>/stat once it is done.
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+mkdir -p build
+debian13_log=build/debian-13.log
+(
+    {
+        chroot=$($sudo packaging/debian_chroot.sh make trixie "${chroot_packages[@]}")
+        $sudo packaging/debian_chroot.sh run "$chroot" . packaging/debian_package.sh \
+            build build/debian-13 "build/source/$(basename "$orig")" --tests
+    } >"$debian13_log" 2>&1
+    status=$?
+    awk -v tick="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15 + $16 + $17) / tick }' \
+        "/proc/$BASHPID/stat" >build/debian-13.cpu
+    exit $status
+) &
+debian13=$!
+# A failure below still lets it finish, rather than leave it running.
+trap 'wait' EXIT
 packaging/debian_package.sh build build/debian "$orig" --tests
 # What ships checks no assertion: assert() would import glibc's __assert_fail.
 if nm -D --undefined-only build/debian/quandrelle-*/obj-*/window/quandrelle | grep -q __assert_fail; then
@@ -262,17 +284,16 @@ if grep -q '^Qt6Test_DIR:PATH=/' build/plain/CMakeCache.txt; then
     echo "a plain configure looked for Qt Test" >&2
     exit 1
 fi
-debian12_cpu=$(cpu_seconds)
 
 step "Debian 13 in a clean chroot: the source and binary packages, built with every test, and the tests"
-# The chroot is made once (kept in ~/.cache/quandrelle, checked before use);
-# the same upstream tarball builds there with Debian 13's compiler and Qt.
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
-chroot=$($sudo packaging/debian_chroot.sh make trixie "${chroot_packages[@]}")
-$sudo packaging/debian_chroot.sh run "$chroot" . packaging/debian_package.sh build build/debian-13 \
-    "build/source/$(basename "$orig")" --tests
-debian13_cpu=$(($(cpu_seconds) - debian12_cpu))
+if ! wait "$debian13"; then
+    tail -150 "$debian13_log" >&2
+    echo "failed: Debian 13" >&2
+    exit 1
+fi
+cat "$debian13_log"
+debian13_cpu=$(cat build/debian-13.cpu)
+debian12_cpu=$(($(cpu_seconds) - debian13_cpu))
 
 step "quandrelle.exe for Windows, its zip and Setup, and their tests under Wine"
 windows_build build/debian/quandrelle-*/obj-*/packaging/picture_export
