@@ -91,7 +91,8 @@ def main():
     drive_c = subprocess.run([given.wine, "winepath", "-u", "C:\\"],
                              env=dict(os.environ, DISPLAY=""), capture_output=True, text=True,
                              check=True, timeout=300).stdout.strip()
-    shared = os.path.dirname(os.path.dirname(drive_c))
+    # C: is a link in the prefix's dosdevices to its drive_c.
+    shared = os.path.dirname(os.path.realpath(drive_c.rstrip("/")))
     subprocess.run(["cp", "-a", shared, os.path.join(folder, "prefix")], check=True)
     wine = Prefix(given, os.path.join(folder, "prefix"))
     program = None
@@ -152,7 +153,9 @@ def main():
         check_installed("a silent Setup while the program runs", desktop=True)
         quiet_uninstall = [part.strip('"') for part in
                            shlex.split(wine.entries()["QuietUninstallString"], posix=False)]
-        status = wine.status(*quiet_uninstall).returncode
+        # NSIS's uninstaller hands over to a copy of itself and returns at
+        # once; told where it lies (_?=), it runs itself and returns its status.
+        status = wine.status(*quiet_uninstall, f"_?={install_dir}").returncode
         if status == 0:
             fail("the quiet uninstall of the running program ended with status 0")
         check_installed("the quiet uninstall while the program runs", desktop=True)

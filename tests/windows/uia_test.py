@@ -45,7 +45,8 @@ def main():
                              env=dict(os.environ, DISPLAY=""), capture_output=True, text=True,
                              check=True, timeout=300).stdout.strip()
     prefix = os.path.join(folder, "prefix")
-    subprocess.run(["cp", "-a", os.path.dirname(os.path.dirname(drive_c)), prefix], check=True)
+    shared = os.path.dirname(os.path.realpath(drive_c.rstrip("/")))
+    subprocess.run(["cp", "-a", shared, prefix], check=True)
     shutil.copyfile(given.stand_in,
                     os.path.join(prefix, "drive_c", "windows", "system32", "uiautomationcore.dll"))
     log = os.path.join(folder, "notifications.txt")
