@@ -93,6 +93,9 @@ def main():
                              check=True, timeout=300).stdout.strip()
     # C: is a link in the prefix's dosdevices to its drive_c.
     shared = os.path.dirname(os.path.realpath(drive_c.rstrip("/")))
+    # Nothing of that prefix, started without a display, may linger for the
+    # tests that show windows in it.
+    subprocess.run(["wineserver", "--wait"], env=dict(os.environ, WINEPREFIX=shared), timeout=60)
     subprocess.run(["cp", "-a", shared, os.path.join(folder, "prefix")], check=True)
     wine = Prefix(given, os.path.join(folder, "prefix"))
     program = None

@@ -46,6 +46,9 @@ def main():
                              check=True, timeout=300).stdout.strip()
     prefix = os.path.join(folder, "prefix")
     shared = os.path.dirname(os.path.realpath(drive_c.rstrip("/")))
+    # Nothing of that prefix, started without a display, may linger for the
+    # tests that show windows in it.
+    subprocess.run(["wineserver", "--wait"], env=dict(os.environ, WINEPREFIX=shared), timeout=60)
     subprocess.run(["cp", "-a", shared, prefix], check=True)
     shutil.copyfile(given.stand_in,
                     os.path.join(prefix, "drive_c", "windows", "system32", "uiautomationcore.dll"))
