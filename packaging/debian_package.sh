@@ -22,18 +22,6 @@ cd "$(dirname "$0")/.."
 version=$(dpkg-parsechangelog -SVersion)
 upstream=${version%-*}
 
-quietly() {
-    local log
-    log=$(mktemp)
-    if ! "$@" >"$log" 2>&1; then
-        tail -80 "$log" >&2
-        echo "failed: $*" >&2
-        rm -f "$log"
-        exit 1
-    fi
-    rm -f "$log"
-}
-
 make_orig() {
     local folder=$1 list
     mkdir -p "$folder"
@@ -97,8 +85,8 @@ build_packages() {
         # build gave the desktop entry.
         local entry
         entry=$(basename "$tree"/obj-*/packaging/*.desktop .desktop)
-        quietly cmake -D DEB="$deb" -D APP_ID="$entry" -D VERSION="$upstream" \
-            -D LINTIAN="$(command -v lintian)" -P packaging/check_debian_package.cmake
+        cmake -D DEB="$deb" -D APP_ID="$entry" -D VERSION="$upstream" \
+            -D LINTIAN="$(command -v lintian)" -P packaging/check_debian_package.cmake >&2
     fi
     (cd "$folder" && sha256sum ./*.deb ./*.dsc ./*.tar.xz >SHA256SUMS)
     echo "$deb"

@@ -25,6 +25,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from wine_prefix import copy_of_tests_prefix  # noqa: E402
 from x_session import XSession, fail  # noqa: E402
 
 TITLE = "Spezielle Quandrelle"
@@ -85,19 +86,7 @@ def main():
         arguments.add_argument(option, required=True)
     given = arguments.parse_args()
     folder = tempfile.mkdtemp(prefix="quandrelle-setup-")
-    # A fresh prefix: a copy of the tests' own, in which nothing is ever
-    # installed, costs a second where a new one costs Wine's whole setup. The
-    # Wine wrapper makes that prefix where it is missing and says where it is.
-    drive_c = subprocess.run([given.wine, "winepath", "-u", "C:\\"],
-                             env=dict(os.environ, DISPLAY=""), capture_output=True, text=True,
-                             check=True, timeout=300).stdout.strip()
-    # C: is a link in the prefix's dosdevices to its drive_c.
-    shared = os.path.dirname(os.path.realpath(drive_c.rstrip("/")))
-    # Nothing of that prefix, started without a display, may linger for the
-    # tests that show windows in it.
-    subprocess.run(["wineserver", "--wait"], env=dict(os.environ, WINEPREFIX=shared), timeout=60)
-    subprocess.run(["cp", "-a", shared, os.path.join(folder, "prefix")], check=True)
-    wine = Prefix(given, os.path.join(folder, "prefix"))
+    wine = Prefix(given, copy_of_tests_prefix(given.wine, os.path.join(folder, "prefix")))
     program = None
     try:
         install_dir = wine.variable("LOCALAPPDATA") + r"\Programs\quandrelle"

@@ -24,6 +24,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from wine_prefix import copy_of_tests_prefix  # noqa: E402
 from x_session import XSession, fail  # noqa: E402
 
 TITLE = "Spezielle Quandrelle"
@@ -39,17 +40,9 @@ def main():
         arguments.add_argument(option, required=True)
     given = arguments.parse_args()
     folder = tempfile.mkdtemp(prefix="quandrelle-uia-")
-    # A copy of the tests' Wine prefix, so that the stand-in goes into a
-    # system folder of this test's own; Qt loads the library from there only.
-    drive_c = subprocess.run([given.wine, "winepath", "-u", "C:\\"],
-                             env=dict(os.environ, DISPLAY=""), capture_output=True, text=True,
-                             check=True, timeout=300).stdout.strip()
-    prefix = os.path.join(folder, "prefix")
-    shared = os.path.dirname(os.path.realpath(drive_c.rstrip("/")))
-    # Nothing of that prefix, started without a display, may linger for the
-    # tests that show windows in it.
-    subprocess.run(["wineserver", "--wait"], env=dict(os.environ, WINEPREFIX=shared), timeout=60)
-    subprocess.run(["cp", "-a", shared, prefix], check=True)
+    # A prefix of this test's own, so that the stand-in goes into a system
+    # folder of its own; Qt loads the library from there only.
+    prefix = copy_of_tests_prefix(given.wine, os.path.join(folder, "prefix"))
     shutil.copyfile(given.stand_in,
                     os.path.join(prefix, "drive_c", "windows", "system32", "uiautomationcore.dll"))
     log = os.path.join(folder, "notifications.txt")
