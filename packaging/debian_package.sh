@@ -14,8 +14,10 @@
 #       unpacks ORIG in FOLDER, adds debian/, and builds the source and the
 #       binary packages there (dh_auto_test runs the tests that need no
 #       display). With --tests the build also asks for warnings as errors and
-#       for every test's program, then runs the tests that start an X server
-#       of their own in the same build folder. Prints the path of the .deb.
+#       for every test's program, is a unity build without debug information,
+#       then runs the tests that start an X server of their own in the same
+#       build folder, and checks the package with lintian. Prints the path
+#       of the .deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,7 +59,10 @@ build_packages() {
     cp -r debian "$tree/"
     local options=()
     if [ "$tests" = --tests ]; then
-        export QUANDRELLE_CONFIGURE_OPTIONS="-DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUANDRELLE_EVERY_TEST=ON"
+        # A unity build without debug information: the same program, for
+        # two thirds of the CPU time (the release build keeps both).
+        export QUANDRELLE_CONFIGURE_OPTIONS="-DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUANDRELLE_EVERY_TEST=ON -DCMAKE_UNITY_BUILD=ON"
+        export DEB_CXXFLAGS_STRIP=-g DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }noautodbgsym"
         options+=(--jobs="$(nproc)")
     fi
     # The build's own tests (dh_auto_test) say how they went.
