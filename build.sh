@@ -5,7 +5,8 @@
 #   ./build.sh test      runs every test and check: the Debian packages built
 #                        with their tests (the window on an X server and as
 #                        a screen reader reads it among them) and lintian,
-#                        on this Debian 12 and in a clean Debian 13 chroot; a
+#                        on this Debian and in a clean chroot of the other
+#                        (Debian 12 and 13); a
 #                        build under AddressSanitizer + UBSan with
 #                        assertions, one under ThreadSanitizer of the
 #                        arithmetic and the commands, formatting,
@@ -30,6 +31,16 @@ open | test | package | windows) ;;
     ;;
 esac
 
+# The Debian this runs on, and the other one that the test command builds and
+# tests in a clean chroot: Debian 13 on Debian 12 (as CI runs), Debian 12 on
+# Debian 13. The Windows release is built on Debian 12 only.
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+if [ "$release" = 12 ]; then
+    this="Debian 12" other="Debian 13" other_suite=trixie
+else
+    this="Debian ${release:-13}" other="Debian 12" other_suite=bookworm
+fi
+
 # What building and running the program needs.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
     libxkbcommon-dev fonts-liberation fonts-dejavu-core)
@@ -46,14 +57,15 @@ linux_test_packages=(desktop-file-utils appstream lintian man-db xvfb x11-utils
 # Wine to run what was built.
 windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev googletest git
     nsis zip wine wine64 xvfb xdotool xclip x11-utils unzip)
-# The Debian 13 chroot is made with everything the Linux tests need.
+# The other Debian's chroot is made with everything the Linux tests need.
 chroot_packages=("${packages[@]}" "${package_packages[@]}" "${linux_test_packages[@]}")
 case "$mode" in
 package) packages+=("${package_packages[@]}") ;;
 windows) packages+=("${windows_packages[@]}") ;;
 test)
     packages+=("${package_packages[@]}" "${linux_test_packages[@]}" clang clang-tidy clang-format
-        cppcheck libclang-rt-dev mmdebstrap "${windows_packages[@]}")
+        cppcheck libclang-rt-dev mmdebstrap)
+    if [ "$release" = 12 ]; then packages+=("${windows_packages[@]}"); fi
     ;;
 esac
 missing=()
@@ -191,31 +203,31 @@ if [ -n "$unlicensed" ]; then
     exit 1
 fi
 
-step "Debian 12: the source and binary packages, built with every test, and the tests"
+step "$this: the source and binary packages, built with every test, and the tests"
 # One build serves the package and the tests: the package's own build runs
 # the tests that need no display (dh_auto_test), the same build folder then
 # those that start an X server; the package is checked and lintian-clean.
 orig=$(orig_tarball)
-# Debian 13 builds the same upstream tarball in a clean chroot, alongside the
-# Debian 12 steps (it prints when they are done); the chroot is made once,
+# The other Debian builds the same upstream tarball in a clean chroot,
+# alongside the steps here (it prints when they are done); the chroot is made once,
 # kept in ~/.cache/quandrelle and checked before use. Its CPU time is its
 # own process's: fields 14 to 17 of its /proc/<pid>/stat once it is done.
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
 mkdir -p build
-debian13_log=build/debian-13.log
+other_log=build/debian-$other_suite.log
 (
     {
-        chroot=$($sudo packaging/debian_chroot.sh make trixie "${chroot_packages[@]}")
+        chroot=$($sudo packaging/debian_chroot.sh make "$other_suite" "${chroot_packages[@]}")
         $sudo packaging/debian_chroot.sh run "$chroot" . packaging/debian_package.sh \
-            build build/debian-13 "build/source/$(basename "$orig")" --tests
-    } >"$debian13_log" 2>&1
+            build "build/debian-$other_suite" "build/source/$(basename "$orig")" --tests
+    } >"$other_log" 2>&1
     status=$?
     awk -v tick="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15 + $16 + $17) / tick }' \
-        "/proc/$BASHPID/stat" >build/debian-13.cpu
+        "/proc/$BASHPID/stat" >"build/debian-$other_suite.cpu"
     exit $status
 ) &
-debian13=$!
+other_job=$!
 # A failure below still lets it finish, rather than leave it running.
 trap 'wait' EXIT
 packaging/debian_package.sh build build/debian "$orig" --tests
@@ -256,7 +268,8 @@ fi
 
 step "cppcheck"
 cppcheck --quiet --enable=warning,performance,portability,style --std=c++20 --language=c++ \
-    --inline-suppr --error-exitcode=1 -I . --suppress=missingIncludeSystem -j "$jobs" \
+    --inline-suppr --error-exitcode=1 -I . --suppress=missingIncludeSystem \
+    --suppress=normalCheckLevelMaxBranches -j "$jobs" \
     arithmetic commands window packaging bench
 
 step "Fuzzing: the stored corpus, then ${QUANDRELLE_FUZZ_SECONDS:-3} s a target"
@@ -285,21 +298,25 @@ if grep -q '^Qt6Test_DIR:PATH=/' build/plain/CMakeCache.txt; then
     exit 1
 fi
 
-step "Debian 13 in a clean chroot: the source and binary packages, built with every test, and the tests"
-if ! wait "$debian13"; then
-    tail -150 "$debian13_log" >&2
-    echo "failed: Debian 13" >&2
+step "$other in a clean chroot: the source and binary packages, built with every test, and the tests"
+if ! wait "$other_job"; then
+    tail -150 "$other_log" >&2
+    echo "failed: $other" >&2
     exit 1
 fi
-cat "$debian13_log"
-debian13_cpu=$(cat build/debian-13.cpu)
-debian12_cpu=$(($(cpu_seconds) - debian13_cpu))
+cat "$other_log"
+other_cpu=$(cat "build/debian-$other_suite.cpu")
+this_cpu=$(($(cpu_seconds) - other_cpu))
 
-step "quandrelle.exe for Windows, its zip and Setup, and their tests under Wine"
-windows_build build/debian/quandrelle-*/obj-*/packaging/picture_export
-run_tests build/windows
-windows_release
+if [ "$release" = 12 ]; then
+    step "quandrelle.exe for Windows, its zip and Setup, and their tests under Wine"
+    windows_build build/debian/quandrelle-*/obj-*/packaging/picture_export
+    run_tests build/windows
+    windows_release
+else
+    printf '\nThe Windows program is built and tested on Debian 12 only, where its bytes are\nreproducible: ./build.sh test there.\n'
+fi
 
-printf '\nAll checks passed in %d s, %d s of CPU time (Debian 12 %d s, Debian 13 %d s, Windows %d s).\n' \
-    "$SECONDS" "$(cpu_seconds)" "$debian12_cpu" "$debian13_cpu" \
-    "$(($(cpu_seconds) - debian12_cpu - debian13_cpu))"
+printf '\nAll checks passed in %d s, %d s of CPU time (%s %d s, %s %d s, Windows %d s).\n' \
+    "$SECONDS" "$(cpu_seconds)" "$this" "$this_cpu" "$other" "$other_cpu" \
+    "$(($(cpu_seconds) - this_cpu - other_cpu))"

@@ -8,7 +8,7 @@
 
 namespace quandrelle {
 
-enum class Control {
+enum class Control : std::uint8_t {
     Text1,
     Command1,
     txtAusgabe,
@@ -30,7 +30,7 @@ enum class Control {
 
 // Focus: a control got the keyboard focus from the keyboard (Tab), which
 // brings its help as a mouse move over it does.
-enum class EventKind { Click, MouseMove, Focus, Change };
+enum class EventKind : std::uint8_t { Click, MouseMove, Focus, Change };
 
 // The Value of VScroll1 is the decimal exponent of the search limit, from
 // 10 to 10,000,000; its top end is the largest.

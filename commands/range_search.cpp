@@ -63,6 +63,7 @@ void Commands::search() {
     // pumps events and writes the lines of the block at hand; they start
     // once the condition is known.
     std::optional<SieveAhead> blocks;
+    SieveAhead* sieve = nullptr; // blocks, once made
     std::optional<SearchCondition> condition;
     std::string line;
     std::size_t found = 0; // hits so far
@@ -88,11 +89,11 @@ void Commands::search() {
             const double k2 = ParseLeadingNumber(window_.Text(Control::txtK2));
             const double k1 = ParseLeadingNumber(window_.Text(Control::txtK1));
             condition.emplace(k1, k2, last);
-            if (!blocks) {
-                blocks.emplace(last, SieveAhead::helpersForThisMachine(), *condition);
+            if (sieve == nullptr) {
+                sieve = &blocks.emplace(last, SieveAhead::helpersForThisMachine(), *condition);
             }
         }
-        const SieveAhead::Block block = blocks->next(*condition);
+        const SieveAhead::Block block = sieve->next(*condition);
         for (std::size_t i = 0; i < block.hits.size(); ++i) {
             writeHitLine(line, block.hits[i], block.largePrimes[i]);
             window_.AppendOutput(line);

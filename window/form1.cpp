@@ -36,9 +36,8 @@ QPushButton* Form1::makeButton(const QString& name, Control control, std::int16_
     button->setObjectName(name);
     button->setAutoDefault(false);
     track(button, control);
-    connect(button, &QPushButton::clicked, this, [this, control, index] {
-        dispatch({EventKind::Click, control, index});
-    });
+    const auto click = [this, control, index] { dispatch({EventKind::Click, control, index}); };
+    connect(button, &QPushButton::clicked, this, click);
     return button;
 }
 
@@ -99,9 +98,8 @@ void Form1::createControls() {
     ui_.VScroll1->setPageStep(1);
     ui_.VScroll1->setValue(limitBarMirror(*ui_.VScroll1, kSmallestLimitExponent));
     track(ui_.VScroll1, Control::VScroll1);
-    connect(ui_.VScroll1, &QScrollBar::valueChanged, this, [this] {
-        dispatch({EventKind::Change, Control::VScroll1, 0});
-    });
+    const auto change = [this] { dispatch({EventKind::Change, Control::VScroll1, 0}); };
+    connect(ui_.VScroll1, &QScrollBar::valueChanged, this, change);
 }
 
 void Form1::dispatch(const Event& event) {

@@ -68,9 +68,10 @@ void handleKeyboard(Form1& window) {
         button->installEventFilter(keys);
     }
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &window);
-    QObject::connect(quit, &QShortcut::activated, &window, [&window] {
+    const auto endProgram = [&window] {
         window.dispatch({EventKind::Click, Control::Command7, 0});
-    });
+    };
+    QObject::connect(quit, &QShortcut::activated, &window, endProgram);
 }
 
 } // namespace quandrelle

@@ -3,6 +3,7 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <array>
 
 namespace quandrelle {
@@ -40,12 +41,13 @@ int pixels(int twips) {
 } // namespace
 
 QRect designedGeometry(const QString& name) {
-    for (const Placement& p : kPlacements) {
-        if (name == QLatin1String(p.name)) {
-            return {pixels(p.left), pixels(p.top), pixels(p.width), pixels(p.height)};
-        }
+    const auto named = [&name](const Placement& p) { return name == QLatin1String(p.name); };
+    const auto p = std::find_if(kPlacements.begin(), kPlacements.end(), named);
+    if (p == kPlacements.end()) {
+        return {};
     }
-    return {};
+    const Placement& found = *p;
+    return {pixels(found.left), pixels(found.top), pixels(found.width), pixels(found.height)};
 }
 
 QSize designedClientSize() {

@@ -13,7 +13,7 @@ void prepareProcess();
 // Why no window can be shown, in a sentence for the terminal (German, as the
 // window is); nullptr where there is a display to connect to, or a platform
 // asked for (QT_QPA_PLATFORM, -platform) that needs none.
-const char* whyNoWindow(int argc, char* argv[]);
+const char* whyNoWindow(int argc, const char* const argv[]);
 
 // Lets text printed before the window opens reach the terminal the program
 // was started from, in UTF-8.

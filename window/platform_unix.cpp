@@ -24,7 +24,7 @@ void prepareProcess() {
 #endif
 }
 
-const char* whyNoWindow(int argc, char* argv[]) {
+const char* whyNoWindow(int argc, const char* const argv[]) {
     QByteArray asked = qgetenv("QT_QPA_PLATFORM");
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {

@@ -18,7 +18,7 @@ void prepareProcess() {
     CreateMutexA(nullptr, FALSE, kApplicationId);
 }
 
-const char* whyNoWindow(int /*argc*/, char* /*argv*/[]) {
+const char* whyNoWindow(int /*argc*/, const char* const /*argv*/[]) {
     return nullptr; // Windows always has its desktop
 }
 

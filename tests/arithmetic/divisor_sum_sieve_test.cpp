@@ -89,8 +89,9 @@ TEST(DivisorSumSieve, LargestThirtyTwoBitLimit) {
     const std::uint32_t limit = 2147483647;
     DivisorSumSieve sieve(limit);
     sieve.sieveBlock(limit - 1);
-    EXPECT_EQ(sieve.sigma(limit - 1), 6045990912U); // 2 · 3² · 7 · 11 · 31 · 151 · 331
-    EXPECT_EQ(sieve.sigma(limit), std::uint64_t{limit} + 1); // a Mersenne prime
+    // limit − 1 = 2 · 3² · 7 · 11 · 31 · 151 · 331, and limit a Mersenne prime.
+    EXPECT_EQ(sieve.sigma(limit - 1), 6045990912U);
+    EXPECT_EQ(sieve.sigma(limit), std::uint64_t{limit} + 1);
     EXPECT_EQ(sieve.largePrime(limit), limit);
 }
 

@@ -30,8 +30,8 @@ std::vector<std::uint32_t> foundHits(const SearchCondition& condition, std::uint
                                      const std::vector<std::uint64_t>& sigmas) {
     std::vector<std::uint32_t> hits(sigmas.size());
     const auto end = first + static_cast<std::uint32_t>(sigmas.size());
-    hits.resize(condition.findHits(
-        first, end, [&](std::uint32_t n) { return sigmas[n - first]; }, hits));
+    const auto sigmaOf = [&](std::uint32_t n) { return sigmas[n - first]; };
+    hits.resize(condition.findHits(first, end, sigmaOf, hits));
     return hits;
 }
 

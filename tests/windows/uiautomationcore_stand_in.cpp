@@ -14,37 +14,34 @@
 #include <cstdlib>
 #include <string>
 
+// The entry points are exported by name through the module definition
+// file beside this one.
 extern "C" {
 
-__declspec(dllexport) BOOL WINAPI UiaClientsAreListening() {
+BOOL WINAPI UiaClientsAreListening() {
     return TRUE;
 }
 
-__declspec(dllexport) LRESULT WINAPI
-    UiaReturnRawElementProvider(HWND /*window*/, WPARAM /*w*/, LPARAM /*l*/, void* /*provider*/) {
+LRESULT WINAPI UiaReturnRawElementProvider(HWND, WPARAM, LPARAM, void*) {
     return 0;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaHostProviderFromHwnd(HWND /*window*/, void** provider) {
+HRESULT WINAPI UiaHostProviderFromHwnd(HWND, void** provider) {
     if (provider != nullptr) {
         *provider = nullptr;
     }
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI
-    UiaRaiseAutomationPropertyChangedEvent(void* /*provider*/, int /*property*/, VARIANT /*old*/,
-                                           VARIANT /*now*/) {
+HRESULT WINAPI UiaRaiseAutomationPropertyChangedEvent(void*, int, VARIANT, VARIANT) {
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationEvent(void* /*provider*/, int /*event*/) {
+HRESULT WINAPI UiaRaiseAutomationEvent(void*, int) {
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI
-    UiaRaiseNotificationEvent(void* /*provider*/, int /*kind*/, int /*processing*/, BSTR text,
-                              BSTR /*activity*/) {
+HRESULT WINAPI UiaRaiseNotificationEvent(void*, int, int, BSTR text, BSTR) {
     const char* log = std::getenv("QUANDRELLE_UIA_LOG");
     if (log == nullptr || text == nullptr) {
         return S_OK;
