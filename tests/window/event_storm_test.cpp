@@ -380,8 +380,12 @@ private Q_SLOTS:
             }
             checkBoxes();
         };
-        connect(&driver, &QTimer::timeout, this,
-                [&] { QMetaObject::invokeMethod(this, step, Qt::QueuedConnection); });
+        // The steps are posted to an object of this run: a step still queued
+        // when the run ends goes with it, rather than reaching the run's
+        // variables once they are gone.
+        QObject run;
+        connect(&driver, &QTimer::timeout, &run,
+                [&] { QMetaObject::invokeMethod(&run, step, Qt::QueuedConnection); });
         driver.start();
         QVERIFY(QTest::qWaitFor([&] { return actions >= kActions && window.searchDepth() == 0; },
                                 300000));
