@@ -76,7 +76,11 @@ make_chroot() {
 run_in_chroot() {
     local folder=$1 source=$2
     shift 2
-    unshare --mount --propagation private -- /bin/sh -euc '
+    # Mounts stay in the namespace; where / is no mount point of its own
+    # (this script itself run in a chroot), it keeps the propagation it has.
+    local propagation=private
+    if ! mountpoint -q /; then propagation=unchanged; fi
+    unshare --mount --propagation "$propagation" -- /bin/sh -euc '
         folder=$1 source=$2
         shift 2
         mkdir -p "$folder/src"
