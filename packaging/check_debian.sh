@@ -36,11 +36,7 @@ for suite in "${suites[@]}"; do
     cp -a "$base/." "$copy/"
     cp /etc/resolv.conf "$copy/etc/resolv.conf"
     folder=build/check-$suite
-    rm -rf "$folder"
-    mkdir -p "$folder"
-    cp "$orig" "$folder/"
-    tar -xf "$orig" -C "$folder"
-    cp -r debian "$folder/quandrelle-$upstream/"
+    packaging/debian_package.sh unpack "$folder" "$orig" >/dev/null
 
     log=$folder/log
     echo "build-dep and build (log: $log)"

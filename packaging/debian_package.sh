@@ -5,11 +5,13 @@
 #
 #   packaging/debian_package.sh orig FOLDER
 #       writes the upstream tarball quandrelle_<version>.orig.tar.xz into
-#       FOLDER and prints its path: every file of the tree that git tracks or
-#       would track (so that a new file is not left out), without debian/,
-#       with the time of SOURCE_DATE_EPOCH, no owner and in a fixed order, so
-#       that the same tree gives the same bytes. In a clean clone it is the
-#       commit's tree.
+#       FOLDER and prints its path: the tree's files (tree_files.cmake: so
+#       that a new file is not left out), without debian/, with the time of
+#       SOURCE_DATE_EPOCH, no owner and in a fixed order, so that the same
+#       tree gives the same bytes. In a clean clone it is the commit's tree.
+#   packaging/debian_package.sh unpack FOLDER ORIG
+#       unpacks ORIG in FOLDER, emptied first, adds debian/, and prints the
+#       folder of the source package.
 #   packaging/debian_package.sh build FOLDER ORIG [--tests]
 #       unpacks ORIG in FOLDER, adds debian/, and builds the source and the
 #       binary packages there (dh_auto_test runs the tests that need no
@@ -28,35 +30,37 @@ make_orig() {
     local folder=$1 list
     mkdir -p "$folder"
     list=$(mktemp)
-    # Deleted files that git still tracks are left out; new ones go in. A
-    # tree without git (an unpacked source archive) has no build folders or
-    # history to leave out but build/.
-    {
-        if git rev-parse --git-dir >/dev/null 2>&1; then
-            git ls-files -z --cached --others --exclude-standard
-        else
-            find . -path ./build -prune -o -path ./.git -prune -o -type f -printf '%P\0'
-        fi
-    } | sort -zu |
-        while IFS= read -r -d '' file; do
-            if [ -f "$file" ] && [ "${file#debian/}" = "$file" ]; then printf '%s\0' "$file"; fi
-        done >"$list"
+    cmake -D SOURCE="$PWD" -P packaging/tree_files.cmake | grep -v -e '^debian/' -e '^$' >"$list"
     local orig=$folder/quandrelle_$upstream.orig.tar.xz
     tar --create --no-recursion --sort=name --format=gnu --mtime="@${SOURCE_DATE_EPOCH:?}" \
         --owner=0 --group=0 --numeric-owner --mode='u+rw,go=rX' \
-        --transform="s,^,quandrelle-$upstream/," --null --files-from="$list" | xz -6 -T1 >"$orig"
+        --transform="s,^,quandrelle-$upstream/," --verbatim-files-from --files-from="$list" |
+        xz -6 -T1 >"$orig"
     rm -f "$list"
     echo "$PWD/$orig"
 }
 
-build_packages() {
-    local folder=$1 orig=$2 tests=${3:-}
+# Unpacks ORIG in FOLDER, which it empties first, and adds debian/; prints the
+# source package's folder.
+unpack() {
+    local folder=$1 orig=$2
     rm -rf "$folder"
     mkdir -p "$folder"
     cp "$orig" "$folder/"
     tar -xf "$orig" -C "$folder"
-    local tree=$folder/quandrelle-$upstream
-    cp -r debian "$tree/"
+    cp -r debian "$folder/quandrelle-$upstream/"
+    echo "$folder/quandrelle-$upstream"
+}
+
+# The lines of a ctest or build log worth showing when it failed: not the
+# tests that passed.
+failures() {
+    grep -v -E '^ *(Start|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' "$1" | tail -150 >&2
+}
+
+build_packages() {
+    local folder=$1 orig=$2 tests=${3:-} tree
+    tree=$(unpack "$folder" "$orig")
     local options=()
     if [ "$tests" = --tests ]; then
         # A unity build without debug information: the same program, for
@@ -69,7 +73,7 @@ build_packages() {
     local log
     log=$(mktemp)
     if ! (cd "$tree" && dpkg-buildpackage -us -uc "${options[@]}") >"$log" 2>&1; then
-        grep -v -E '^ *(Start|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' "$log" | tail -150 >&2
+        failures "$log"
         echo "failed: dpkg-buildpackage in $tree" >&2
         exit 1
     fi
@@ -81,7 +85,7 @@ build_packages() {
         log=$(mktemp)
         if ! ctest --test-dir "$tree"/obj-* --parallel "$(nproc)" --output-on-failure \
             --label-regex display >"$log" 2>&1; then
-            grep -v -E '^ *(Start|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)' "$log" | tail -150 >&2
+            failures "$log"
             exit 1
         fi
         grep -E 'tests passed' "$log" | sed 's/^/the tests that need a display: /' >&2
@@ -99,9 +103,10 @@ build_packages() {
 
 case "${1:-}" in
 orig) make_orig "$2" ;;
+unpack) unpack "$2" "$3" ;;
 build) build_packages "$2" "$3" "${4:-}" ;;
 *)
-    echo "usage: $0 orig FOLDER | build FOLDER ORIG [--tests]" >&2
+    echo "usage: $0 orig FOLDER | unpack FOLDER ORIG | build FOLDER ORIG [--tests]" >&2
     exit 2
     ;;
 esac
