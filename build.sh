@@ -68,6 +68,9 @@ test)
     if [ "$release" = 12 ]; then packages+=("${windows_packages[@]}"); fi
     ;;
 esac
+# What needs root (installing, chroots) asks for it where this is not root.
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
@@ -75,8 +78,6 @@ for package in "${packages[@]}"; do
     fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
     echo "Installing: ${missing[*]}"
     log=$(mktemp)
     if ! { $sudo apt-get update -q && $sudo env DEBIAN_FRONTEND=noninteractive \
@@ -212,8 +213,6 @@ orig=$(orig_tarball)
 # alongside the steps here (it prints when they are done); the chroot is made once,
 # kept in ~/.cache/quandrelle and checked before use. Its CPU time is its
 # own process's: fields 14 to 17 of its /proc/<pid>/stat once it is done.
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
 mkdir -p build
 other_log=build/debian-$other_suite.log
 (

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +63,7 @@ void Commands::search() {
     // Other cores sieve the next blocks and find their hits while this thread
     // pumps events and writes the lines of the block at hand; they start
     // once the condition is known.
-    std::optional<SieveAhead> blocks;
-    SieveAhead* sieve = nullptr; // blocks, once made
+    std::unique_ptr<SieveAhead> blocks;
     std::optional<SearchCondition> condition;
     std::string line;
     std::size_t found = 0; // hits so far
@@ -89,11 +89,12 @@ void Commands::search() {
             const double k2 = ParseLeadingNumber(window_.Text(Control::txtK2));
             const double k1 = ParseLeadingNumber(window_.Text(Control::txtK1));
             condition.emplace(k1, k2, last);
-            if (sieve == nullptr) {
-                sieve = &blocks.emplace(last, SieveAhead::helpersForThisMachine(), *condition);
+            if (!blocks) {
+                blocks = std::make_unique<SieveAhead>(last, SieveAhead::helpersForThisMachine(),
+                                                      *condition);
             }
         }
-        const SieveAhead::Block block = sieve->next(*condition);
+        const SieveAhead::Block block = blocks->next(*condition);
         for (std::size_t i = 0; i < block.hits.size(); ++i) {
             writeHitLine(line, block.hits[i], block.largePrimes[i]);
             window_.AppendOutput(line);
