@@ -8,10 +8,10 @@
 
 namespace quandrelle {
 
-void appendPrimePowerEntry(std::string& text, std::int64_t prime, std::int64_t exponent) {
-    appendSigned(text, static_cast<double>(prime));
+void appendPrimePowerEntry(std::string& text, std::uint64_t prime, int exponent) {
+    appendSignedWhole(text, prime);
     text += " '";
-    appendSigned(text, static_cast<double>(exponent));
+    appendSignedWhole(text, exponent);
     text += " , ";
 }
 
@@ -32,7 +32,7 @@ std::int64_t appendPrimePowers(std::int32_t& n, std::string& text) {
         }
         divisorSum *= powerSum;
         if (exponent > 0) {
-            appendPrimePowerEntry(text, p, exponent);
+            appendPrimePowerEntry(text, static_cast<std::uint32_t>(p), exponent);
         }
     };
     divideOut(2);
@@ -47,7 +47,7 @@ std::int64_t appendPrimePowers(std::int32_t& n, std::string& text) {
     } while (!(divisor > std::sqrt(static_cast<double>(n))));
     if (n >= 2) {
         divisorSum *= static_cast<std::int64_t>(n) + 1;
-        appendPrimePowerEntry(text, n, 1);
+        appendPrimePowerEntry(text, static_cast<std::uint32_t>(n), 1);
     }
     return divisorSum;
 }
@@ -66,7 +66,7 @@ void appendPrimePowersWithLargePrime(std::string& text, std::int32_t n, std::int
     std::int32_t smallPart = n / largePrime;
     appendPrimePowers(smallPart, text);
     if (largePrime > 1) {
-        appendPrimePowerEntry(text, largePrime, 1);
+        appendPrimePowerEntry(text, static_cast<std::uint32_t>(largePrime), 1);
     }
 }
 

@@ -18,7 +18,7 @@ namespace quandrelle {
 inline constexpr std::int32_t kLargestFactorized = 1'000'000'000;
 
 // Appends one entry of a prime-power list, " p ' k , ", to `text`.
-void appendPrimePowerEntry(std::string& text, std::int64_t prime, std::int64_t exponent);
+void appendPrimePowerEntry(std::string& text, std::uint64_t prime, int exponent);
 
 // Divides the prime factors out of 1 ≤ n ≤ kLargestFactorized by trial
 // division, appends their entries to `text`, smallest prime first, and

@@ -11,12 +11,12 @@ namespace quandrelle {
 
 namespace {
 
-std::uint32_t integerSquareRoot(std::uint32_t n) {
-    auto root = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(n)));
-    while (static_cast<std::uint64_t>(root) * root > n) {
+std::uint64_t integerSquareRoot(std::uint64_t n) {
+    auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (root * root > n) {
         --root;
     }
-    while (static_cast<std::uint64_t>(root + 1) * (root + 1) <= n) {
+    while ((root + 1) * (root + 1) <= n) {
         ++root;
     }
     return root;
@@ -24,52 +24,81 @@ std::uint32_t integerSquareRoot(std::uint32_t n) {
 
 // Newton's iteration doubles the number of correct low bits each step:
 // p is its own inverse modulo 8 for odd p, and 3 → 6 → 12 → 24 → 48 → 96 bits.
-template <typename Word> Word inverseModulo2ToBits(Word odd) {
-    Word inverse = odd;
+std::uint64_t inverseModulo2To64(std::uint64_t odd) {
+    std::uint64_t inverse = odd;
     for (int step = 0; step < 5; ++step) {
         inverse *= 2 - odd * inverse;
     }
     return inverse;
 }
 
+std::uint64_t firstMultipleFrom(std::uint64_t start, std::uint64_t step) {
+    return (start + step - 1) / step * step;
+}
+
 } // namespace
 
-DivisorSumSieve::DivisorSumSieve(std::uint32_t limit)
+DivisorSumSieve::DivisorSumSieve(std::uint64_t limit)
     : limit_(limit), entries_(std::make_unique_for_overwrite<Entry[]>(kBlockSize)) {
-    assert(limit <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()));
-    const std::uint32_t root = integerSquareRoot(limit);
+    assert(limit <= kLargestLimit);
+    const std::uint64_t root = integerSquareRoot(limit);
     std::vector<bool> composite(root + 1, false);
-    for (std::uint32_t p = 3; p <= root; p += 2) {
+    for (std::uint64_t p = 3; p <= root; p += 2) {
         if (composite[p]) {
             continue;
         }
-        for (std::uint32_t m = p * p; m <= root; m += 2 * p) {
+        for (std::uint64_t m = p * p; m <= root; m += 2 * p) {
             composite[m] = true;
+        }
+        const std::uint64_t inverse = inverseModulo2To64(p);
+        if (p >= kBlockSize) {
+            largePrimes_.push_back(
+                {0, inverse, std::numeric_limits<std::uint64_t>::max() / p,
+                 static_cast<std::uint32_t>(p)});
+            continue;
         }
         // σ(p^(k−1)) = sumBefore becomes σ(p^k) = sum: shifting out the
         // power of two of sumBefore is exact, and its odd part is divided
         // out by multiplying with its inverse modulo 2^64.
-        const std::uint32_t inverse = inverseModulo2ToBits(p);
         std::uint64_t sumBefore = 1;
         for (std::uint64_t power = p; power <= limit; power *= p) {
             const std::uint64_t sum = sumBefore + power;
             const int shift = std::countr_zero(sumBefore);
-            walks_.push_back({p, static_cast<std::uint32_t>(power), inverse, 0, shift,
-                              inverseModulo2ToBits(sumBefore >> shift) * sum});
+            walks_.push_back({power, inverse, 0, inverseModulo2To64(sumBefore >> shift) * sum,
+                              static_cast<std::uint32_t>(p), shift});
             sumBefore = sum;
+        }
+    }
+    if (!largePrimes_.empty()) {
+        // A large prime's next multiple lies less than its own distance,
+        // and so less than √limit, beyond the block at hand.
+        buckets_.resize(root / kBlockSize + 2);
+    }
+}
+
+void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
+    for (std::vector<LargePrime>& bucket : buckets_) {
+        bucket.clear();
+    }
+    bucket_ = 0;
+    for (LargePrime large : largePrimes_) {
+        large.next = firstMultipleFrom(start, large.prime);
+        if (large.next <= limit_) {
+            buckets_[(large.next - start) / kBlockSize].push_back(large);
         }
     }
 }
 
-void DivisorSumSieve::sieveBlock(std::uint32_t start) {
+void DivisorSumSieve::sieveBlock(std::uint64_t start) {
     assert(start >= 1 && start <= limit_ && start >= blockEnd_);
+    const bool follows = start == blockEnd_ && blockEnd_ - blockStart_ == kBlockSize;
     blockStart_ = start;
-    blockEnd_ = start + std::min(kBlockSize, limit_ - start + 1);
-    const std::uint32_t count = blockEnd_ - blockStart_;
+    blockEnd_ = start + std::min<std::uint64_t>(kBlockSize, limit_ - start + 1);
+    const auto count = static_cast<std::uint32_t>(blockEnd_ - blockStart_);
 
     // The power of two comes straight from the trailing zero bits.
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t n = start + i;
+        const std::uint64_t n = start + i;
         const int twos = std::countr_zero(n);
         entries_[i].cofactor = n >> twos;
         entries_[i].sigma = (std::uint64_t{2} << twos) - 1;
@@ -81,15 +110,15 @@ void DivisorSumSieve::sieveBlock(std::uint32_t start) {
     // it without a walk. Blocks usually follow each other and each walk goes
     // on where it stopped; a walk that is new, or was left behind by a jump
     // or by the blocks it skipped, finds its first multiple anew.
-    const std::uint32_t last = blockEnd_ - 1;
+    const std::uint64_t last = blockEnd_ - 1;
     for (Walk& walk : walks_) {
         if (std::uint64_t{walk.prime} * walk.prime > last) {
             break; // the walks of all larger primes follow
         }
         if (walk.next < start) {
-            walk.next = (start + walk.step - 1) / walk.step * walk.step;
+            walk.next = firstMultipleFrom(start, walk.step);
         }
-        std::uint32_t i = walk.next - start;
+        std::uint64_t i = walk.next - start;
         if (walk.shift == 0) { // mostly the prime itself, most of the work: σ times 1 + p
             for (; i < count; i += walk.step) {
                 entries_[i].cofactor *= walk.inverse;
@@ -102,6 +131,41 @@ void DivisorSumSieve::sieveBlock(std::uint32_t start) {
             }
         }
         walk.next = start + i;
+    }
+    if (!buckets_.empty()) {
+        if (follows) {
+            bucket_ = (bucket_ + 1) % buckets_.size();
+        } else {
+            placeLargePrimes(start);
+        }
+        // Each visit divides the prime's whole power out; a multiple of the
+        // prime leaves a quotient of at most mostQuotient when multiplied
+        // by the inverse, any other number a larger one.
+        std::vector<LargePrime>& here = buckets_[bucket_];
+        for (LargePrime& large : here) {
+            const std::uint64_t i = large.next - start;
+            if (i >= count) {
+                continue; // beyond the limit, in a last block cut short
+            }
+            Entry& entry = entries_[i];
+            std::uint64_t cofactor = entry.cofactor * large.inverse;
+            std::uint64_t power = large.prime;
+            std::uint64_t sum = 1 + power;
+            while (cofactor * large.inverse <= large.mostQuotient) [[unlikely]] {
+                cofactor *= large.inverse;
+                power *= large.prime;
+                sum += power;
+            }
+            entry.cofactor = cofactor;
+            entry.sigma *= sum;
+            large.next += large.prime;
+            if (large.next <= limit_) {
+                // At least one block on, so never into `here`.
+                buckets_[(bucket_ + (large.next - start) / kBlockSize) % buckets_.size()]
+                    .push_back(large);
+            }
+        }
+        here.clear();
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (entries_[i].cofactor > 1) {

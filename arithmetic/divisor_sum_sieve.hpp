@@ -8,6 +8,12 @@
 // divides its power out of them and multiplies 1 + p + … + p^k into their σ.
 // Whatever cofactor remains above 1 is a single prime larger than √limit. A
 // block of 2^14 numbers keeps the working array (256 KiB) in the L2 cache.
+//
+// A prime below the block size visits every block, and walks its multiples
+// there. A larger one (only limits above 2^28 have them) skips most blocks:
+// it waits in the bucket of the block its next multiple falls in, so that a
+// block costs only the primes that divide one of its numbers, and the cost
+// per number grows as log log limit, however many primes the limit needs.
 
 #include <cassert>
 #include <cstdint>
@@ -19,22 +25,25 @@ namespace quandrelle {
 class DivisorSumSieve {
 public:
     static constexpr std::uint32_t kBlockSize = 1U << 14;
+    // The largest limit: σ stays below 2^63, and the primes up to √limit
+    // (664,579 of them) a few tens of megabytes.
+    static constexpr std::uint64_t kLargestLimit = 100'000'000'000'000;
 
-    // Prepares for numbers from 1 up to `limit` (at most 2^31 − 1).
-    explicit DivisorSumSieve(std::uint32_t limit);
+    // Prepares for numbers from 1 up to `limit` (at most kLargestLimit).
+    explicit DivisorSumSieve(std::uint64_t limit);
 
     // Sieves the block of up to kBlockSize numbers from `start`, not beyond
     // the limit. Blocks go upwards: `start` lies at or beyond the end of the
     // block sieved before; usually it is that end, and every prime goes on
     // walking from where it stopped.
-    void sieveBlock(std::uint32_t start);
+    void sieveBlock(std::uint64_t start);
 
     // The numbers of the block sieved last: blockStart() ≤ n < blockEnd().
-    [[nodiscard]] std::uint32_t blockStart() const { return blockStart_; }
-    [[nodiscard]] std::uint32_t blockEnd() const { return blockEnd_; }
+    [[nodiscard]] std::uint64_t blockStart() const { return blockStart_; }
+    [[nodiscard]] std::uint64_t blockEnd() const { return blockEnd_; }
 
     // σ(n) for a number of the block sieved last.
-    [[nodiscard]] std::uint64_t sigma(std::uint32_t n) const {
+    [[nodiscard]] std::uint64_t sigma(std::uint64_t n) const {
         assert(n >= blockStart_ && n < blockEnd_);
         return entries_[n - blockStart_].sigma;
     }
@@ -43,36 +52,57 @@ public:
     // primes (those up to √limit) are divided out: 1, or the one prime factor
     // of n above √limit. A prime factor between √n and √limit is divided out
     // like any other (for limit 100, largePrime(6) is 1, not 3).
-    [[nodiscard]] std::uint32_t largePrime(std::uint32_t n) const {
+    [[nodiscard]] std::uint64_t largePrime(std::uint64_t n) const {
         assert(n >= blockStart_ && n < blockEnd_);
         return entries_[n - blockStart_].cofactor;
     }
 
+    // How many primes and prime powers walk each block, and how many primes
+    // wait in buckets: what finding every first multiple anew costs when a
+    // block does not follow the one before.
+    [[nodiscard]] std::size_t walkCount() const { return walks_.size() + largePrimes_.size(); }
+
 private:
-    // The multiples of one odd prime power p^k: each gets p divided out of its
-    // cofactor, and its σ so far, which holds 1 + p + … + p^(k−1), has that
-    // sum exchanged for 1 + p + … + p^k (for k = 1: multiplied by 1 + p).
+    // The multiples of one odd prime power p^k below the block size, or of
+    // a prime's higher power: each gets p divided out of its cofactor, and
+    // its σ so far, which holds 1 + p + … + p^(k−1), has that sum exchanged
+    // for 1 + p + … + p^k (for k = 1: multiplied by 1 + p).
     struct Walk {
-        std::uint32_t prime;   // p
-        std::uint32_t step;    // p^k
-        std::uint32_t inverse; // p · inverse ≡ 1 (mod 2^32): dividing by p is a product
-        std::uint32_t next;    // the next multiple of step still to visit
-        int shift;             // σ ↦ (σ >> shift) · multiplier is the exchange
+        std::uint64_t step;    // p^k
+        std::uint64_t inverse; // p · inverse ≡ 1 (mod 2^64): dividing by p is a product
+        std::uint64_t next;    // the next multiple of step still to visit
         std::uint64_t multiplier;
+        std::uint32_t prime; // p
+        int shift;           // σ ↦ (σ >> shift) · multiplier is the exchange
     };
-    std::uint32_t limit_;
-    std::vector<Walk> walks_; // each prime's powers in ascending order
+    // A prime of at least the block size, waiting for the block of its next
+    // multiple. It divides its whole power out at each visit.
+    struct LargePrime {
+        std::uint64_t next;
+        std::uint64_t inverse;
+        std::uint64_t mostQuotient; // x is a multiple of p when x · inverse ≤ this
+        std::uint32_t prime;
+    };
+    void placeLargePrimes(std::uint64_t start);
+
+    std::uint64_t limit_;
+    std::vector<Walk> walks_;             // each prime's powers in ascending order
+    std::vector<LargePrime> largePrimes_; // every large prime, for a block after a jump
+    // buckets_[(bucket_ + d) % size] holds the large primes whose next
+    // multiple lies d blocks after the current one.
+    std::vector<std::vector<LargePrime>> buckets_;
+    std::size_t bucket_ = 0;
     // σ so far and the cofactor not yet divided out, side by side: a prime
     // that walks its multiples touches one cache line per number.
     struct Entry {
         std::uint64_t sigma;
-        std::uint32_t cofactor;
+        std::uint64_t cofactor;
     };
     // Left uninitialised: every block writes the entries it uses before it
     // reads them, and memory that is never written costs no page.
     std::unique_ptr<Entry[]> entries_;
-    std::uint32_t blockStart_ = 0;
-    std::uint32_t blockEnd_ = 0;
+    std::uint64_t blockStart_ = 0;
+    std::uint64_t blockEnd_ = 0;
 };
 
 } // namespace quandrelle

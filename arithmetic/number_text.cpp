@@ -173,6 +173,28 @@ void appendSigned(std::string& text, double number) {
     appendPlain(text, number);
 }
 
+void appendSignedWhole(std::string& text, Int128 number) {
+    text += number < 0 ? '-' : ' ';
+    const auto magnitude = static_cast<UInt128>(number < 0 ? -number : number);
+    // At most 39 digits: the part above 10^19 and the 19 below it, each
+    // within 64 bits.
+    constexpr std::uint64_t kTenToThe19 = 10'000'000'000'000'000'000ULL;
+    std::array<char, 40> buffer{};
+    char* const first = buffer.data();
+    char* const last = first + buffer.size();
+    if (magnitude <= std::numeric_limits<std::uint64_t>::max()) {
+        text.append(first, std::to_chars(first, last, static_cast<std::uint64_t>(magnitude)).ptr);
+        return;
+    }
+    char* const low =
+        std::to_chars(first, last, static_cast<std::uint64_t>(magnitude / kTenToThe19)).ptr;
+    char* const end =
+        std::to_chars(low, last, static_cast<std::uint64_t>(magnitude % kTenToThe19)).ptr;
+    text.append(first, low);
+    text.append(19 - static_cast<std::size_t>(end - low), '0');
+    text.append(low, end);
+}
+
 std::string FormatPlain(double number) {
     std::string text;
     appendPlain(text, number);

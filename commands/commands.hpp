@@ -6,10 +6,12 @@
 // handlers.
 
 #include "controls.hpp"
+#include "output_texts.hpp"
 #include "window_operations.hpp"
 
 #include "arithmetic/divisor_sum.hpp"
 #include "arithmetic/divisor_sum_sieve.hpp"
+#include "arithmetic/sieve_ahead.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -22,12 +24,6 @@ namespace quandrelle {
 // controls that leave the help line alone. The search button's text names
 // the current limit.
 std::optional<std::string> helpText(Control control, std::string_view limitText);
-
-// The lines a search writes around its hits, each between line breaks; the
-// abort line goes on with the number about to be tested.
-inline constexpr std::string_view kSearchStarted = "Suche gestartet";
-inline constexpr std::string_view kSearchFinished = "Suche beendet";
-inline constexpr std::string_view kSearchAborted = "Suche abgebrochen bei";
 
 class Commands {
 public:
@@ -43,7 +39,10 @@ public:
     // its k-th pump is 2 + (k − 1) · kNumbersPerPump.
     static constexpr std::uint32_t kNumbersPerPump = DivisorSumSieve::kBlockSize;
 
-    explicit Commands(WindowOperations& window) : window_(window) {}
+    // `helpers` threads sieve ahead in a search.
+    explicit Commands(WindowOperations& window,
+                      unsigned helpers = SieveAhead::helpersForThisMachine())
+        : window_(window), helpers_(helpers) {}
 
     // Runs the handler bound to this control event, if there is one. Once the
     // program is ending, nothing runs any more.
@@ -63,6 +62,7 @@ public:
 
 private:
     WindowOperations& window_;
+    unsigned helpers_;
     Factorization fields_; // the last single-number factorisation
     int searchDepth_ = 0;
 };

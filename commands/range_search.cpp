@@ -34,17 +34,6 @@ private:
     int& depth_;
 };
 
-// " n  Primfaktoren: p ' k , … " and the line break, written into `line`;
-// `largePrime` is n's prime factor above the sieve's primes, or 1.
-void writeHitLine(std::string& line, std::uint32_t n, std::uint32_t largePrime) {
-    line.clear();
-    appendSigned(line, n);
-    line += "  Primfaktoren:";
-    appendPrimePowersWithLargePrime(line, static_cast<std::int32_t>(n),
-                                    static_cast<std::int32_t>(largePrime));
-    line += "\r\n";
-}
-
 } // namespace
 
 void Commands::requestAbort() {
@@ -68,7 +57,7 @@ void Commands::search() {
     std::string line;
     std::size_t found = 0; // hits so far
     const auto hitsSoFar = [&found] { return ", " + std::to_string(found) + " Treffer"; };
-    for (std::uint32_t start = 2; start <= last; start += DivisorSumSieve::kBlockSize) {
+    for (std::uint64_t start = 2; start <= last; start += DivisorSumSieve::kBlockSize) {
         // The event pump is the only way the abort button, the coefficient
         // buttons, typing and the exit button reach the search, so the flag
         // and the coefficients are read at the first number and after every
@@ -81,7 +70,7 @@ void Commands::search() {
             }
             if (ParseLeadingNumber(window_.Tag(Control::Command6)) == 0) {
                 window_.SetTag(Control::Command6, FormatPlain(1));
-                const std::string aborted = std::string(kSearchAborted) + FormatSigned(start);
+                const std::string aborted = abortedLine(start);
                 window_.AppendOutput("\r\n" + aborted + "\r\n");
                 window_.Announce(aborted + hitsSoFar());
                 return;
@@ -90,13 +79,13 @@ void Commands::search() {
             const double k1 = ParseLeadingNumber(window_.Text(Control::txtK1));
             condition.emplace(k1, k2, last);
             if (!blocks) {
-                blocks = std::make_unique<SieveAhead>(last, SieveAhead::helpersForThisMachine(),
-                                                      *condition);
+                blocks = std::make_unique<SieveAhead>(2, last, helpers_, *condition);
             }
         }
         const SieveAhead::Block block = blocks->next(*condition);
         for (std::size_t i = 0; i < block.hits.size(); ++i) {
-            writeHitLine(line, block.hits[i], block.largePrimes[i]);
+            line.clear();
+            appendHitLine(line, block.hits[i], block.largePrimes[i]);
             window_.AppendOutput(line);
         }
         found += block.hits.size();

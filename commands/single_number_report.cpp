@@ -50,16 +50,11 @@ void Commands::reportSingleNumber() {
     }
     std::int32_t scratch = n;
     fields_.FactorizeAndSum(scratch);
-    const std::int64_t properSum = fields_.DivisorSum - n;
-    window_.AppendOutput("\r\n");
-    window_.AppendOutput(" n =" + FormatSigned(n) + "\r\n");
-    window_.AppendOutput(" Primzahlpotenzen" + fields_.FactorText + "\r\n");
-    const std::string sum = "S(n)= " + FormatSigned(static_cast<double>(properSum));
-    const std::string difference =
-        "Differenz S(n)-n:  " + FormatSigned(static_cast<double>(properSum - n));
-    window_.AppendOutput(" " + sum + "\r\n");
-    window_.AppendOutput(" " + difference + "\r\n\r\n");
-    window_.Announce(sum + ", " + difference);
+    const ReportText report =
+        reportText(static_cast<std::uint32_t>(n), fields_.FactorText,
+                   static_cast<UInt128>(fields_.DivisorSum));
+    window_.AppendOutput(report.lines);
+    window_.Announce(report.summary);
 }
 
 } // namespace quandrelle

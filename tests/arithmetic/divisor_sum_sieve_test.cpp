@@ -14,16 +14,16 @@ namespace {
 
 // Calls check(n) for every n from `first` to `last`, with n's block sieved.
 template <typename Check>
-void forEachNumber(DivisorSumSieve& sieve, std::uint32_t first, std::uint32_t last, Check check) {
-    for (std::uint32_t start = first; start <= last; start = sieve.blockEnd()) {
+void forEachNumber(DivisorSumSieve& sieve, std::uint64_t first, std::uint64_t last, Check check) {
+    for (std::uint64_t start = first; start <= last; start = sieve.blockEnd()) {
         sieve.sieveBlock(start);
-        for (std::uint32_t n = start; n < sieve.blockEnd(); ++n) {
+        for (std::uint64_t n = start; n < sieve.blockEnd(); ++n) {
             check(n);
         }
     }
 }
 
-std::string largePrimeList(const DivisorSumSieve& sieve, std::uint32_t n) {
+std::string largePrimeList(const DivisorSumSieve& sieve, std::uint64_t n) {
     std::string list;
     appendPrimePowersWithLargePrime(list, static_cast<std::int32_t>(n),
                                     static_cast<std::int32_t>(sieve.largePrime(n)));
@@ -33,10 +33,10 @@ std::string largePrimeList(const DivisorSumSieve& sieve, std::uint32_t n) {
 // Limits that end inside a block, on a block boundary, and below √ of a block.
 TEST(DivisorSumSieve, AgreesWithBruteForceForEveryNumber) {
     const auto sigma = testing::divisorSums(1'000'000);
-    for (const std::uint32_t limit : {2U, 3U, 10U, 100U, DivisorSumSieve::kBlockSize,
+    for (const std::uint64_t limit : {2U, 3U, 10U, 100U, DivisorSumSieve::kBlockSize,
                                       DivisorSumSieve::kBlockSize + 1, 100'003U, 1'000'000U}) {
         DivisorSumSieve sieve(limit);
-        forEachNumber(sieve, 1, limit, [&](std::uint32_t n) {
+        forEachNumber(sieve, 1, limit, [&](std::uint64_t n) {
             ASSERT_EQ(sieve.sigma(n), sigma[n]) << "n " << n << " limit " << limit;
         });
         EXPECT_EQ(sieve.blockEnd(), limit + 1);
@@ -48,9 +48,9 @@ TEST(DivisorSumSieve, AgreesWithBruteForceForEveryNumber) {
 TEST(DivisorSumSieve, BlocksMayStartAnywhereAndSkipAhead) {
     const auto sigma = testing::divisorSums(300'000);
     DivisorSumSieve sieve(300'000);
-    for (const std::uint32_t start : {7U, 20'000U, 36'384U, 99'999U, 250'000U, 299'990U}) {
+    for (const std::uint64_t start : {7U, 20'000U, 36'384U, 99'999U, 250'000U, 299'990U}) {
         sieve.sieveBlock(start);
-        for (std::uint32_t n = start; n < sieve.blockEnd(); ++n) {
+        for (std::uint64_t n = start; n < sieve.blockEnd(); ++n) {
             ASSERT_EQ(sieve.sigma(n), sigma[n]) << "n " << n << " block from " << start;
         }
     }
@@ -60,10 +60,10 @@ TEST(DivisorSumSieve, BlocksMayStartAnywhereAndSkipAhead) {
 // The hit lines of a search take the prime-power list from the sieve's large
 // prime; it must read exactly as trial division writes it.
 TEST(DivisorSumSieve, LargePrimeGivesTheTrialDivisionList) {
-    const std::uint32_t limit = 1'000'000;
+    const std::uint64_t limit = 1'000'000;
     DivisorSumSieve sieve(limit);
     Factorization fields;
-    forEachNumber(sieve, 2, limit, [&](std::uint32_t n) {
+    forEachNumber(sieve, 2, limit, [&](std::uint64_t n) {
         auto scratch = static_cast<std::int32_t>(n);
         fields.FactorizeAndSum(scratch);
         ASSERT_EQ(largePrimeList(sieve, n), fields.FactorText) << n;
@@ -71,10 +71,10 @@ TEST(DivisorSumSieve, LargePrimeGivesTheTrialDivisionList) {
 }
 
 TEST(DivisorSumSieve, NumbersNearABillion) {
-    const std::uint32_t limit = 1'000'000'000;
+    const std::uint64_t limit = 1'000'000'000;
     DivisorSumSieve sieve(limit);
     Factorization fields;
-    forEachNumber(sieve, limit - 40'000, limit, [&](std::uint32_t n) {
+    forEachNumber(sieve, limit - 40'000, limit, [&](std::uint64_t n) {
         auto scratch = static_cast<std::int32_t>(n);
         fields.FactorizeAndSum(scratch);
         ASSERT_EQ(sieve.sigma(n), static_cast<std::uint64_t>(fields.DivisorSum)) << n;
@@ -86,7 +86,7 @@ TEST(DivisorSumSieve, NumbersNearABillion) {
 }
 
 TEST(DivisorSumSieve, LargestThirtyTwoBitLimit) {
-    const std::uint32_t limit = 2147483647;
+    const std::uint64_t limit = 2147483647;
     DivisorSumSieve sieve(limit);
     sieve.sieveBlock(limit - 1);
     // limit − 1 = 2 · 3² · 7 · 11 · 31 · 151 · 331, and limit a Mersenne prime.

@@ -19,26 +19,26 @@ constexpr double kTwoTo53 = 9007199254740992.0;
 
 // S(n) = k1·n + k2 as the window defines it: the whole number S(n) against
 // k1 times n plus k2 in double precision, for exact equality.
-bool definition(std::uint64_t sigma, std::uint32_t n, double k1, double k2) {
+bool definition(std::uint64_t sigma, std::uint64_t n, double k1, double k2) {
     return static_cast<double>(static_cast<std::int64_t>(sigma) - static_cast<std::int64_t>(n)) ==
            k1 * static_cast<double>(n) + k2;
 }
 
 // The numbers first, first + 1, … whose σ, given in order, meet the
 // condition: as the search finds them, and as the definition finds them.
-std::vector<std::uint32_t> foundHits(const SearchCondition& condition, std::uint32_t first,
+std::vector<std::uint64_t> foundHits(const SearchCondition& condition, std::uint64_t first,
                                      const std::vector<std::uint64_t>& sigmas) {
-    std::vector<std::uint32_t> hits(sigmas.size());
-    const auto end = first + static_cast<std::uint32_t>(sigmas.size());
-    const auto sigmaOf = [&](std::uint32_t n) { return sigmas[n - first]; };
+    std::vector<std::uint64_t> hits(sigmas.size());
+    const auto end = first + sigmas.size();
+    const auto sigmaOf = [&](std::uint64_t n) { return sigmas[n - first]; };
     hits.resize(condition.findHits(first, end, sigmaOf, hits));
     return hits;
 }
 
-std::vector<std::uint32_t> definedHits(double k1, double k2, std::uint32_t first,
+std::vector<std::uint64_t> definedHits(double k1, double k2, std::uint64_t first,
                                        const std::vector<std::uint64_t>& sigmas) {
-    std::vector<std::uint32_t> hits;
-    for (std::uint32_t i = 0; i < sigmas.size(); ++i) {
+    std::vector<std::uint64_t> hits;
+    for (std::uint64_t i = 0; i < sigmas.size(); ++i) {
         if (definition(sigmas[i], first + i, k1, k2)) {
             hits.push_back(first + i);
         }
@@ -160,7 +160,7 @@ TEST(SearchCondition, OtherCoefficientsCompareInDoubles) {
     // k2 = 2^53 is reached: S(7) = 2^53 meets 0·7 + 2^53.
     const std::vector<std::uint64_t> reached = {static_cast<std::uint64_t>(kTwoTo53) + 7};
     EXPECT_EQ(foundHits(SearchCondition(0, kTwoTo53, 1000), 7, reached),
-              std::vector<std::uint32_t>{7});
+              std::vector<std::uint64_t>{7});
 }
 
 } // namespace
