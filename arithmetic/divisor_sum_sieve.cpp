@@ -52,9 +52,8 @@ DivisorSumSieve::DivisorSumSieve(std::uint64_t limit)
         }
         const std::uint64_t inverse = inverseModulo2To64(p);
         if (p >= kBlockSize) {
-            largePrimes_.push_back(
-                {0, inverse, std::numeric_limits<std::uint64_t>::max() / p,
-                 static_cast<std::uint32_t>(p)});
+            largePrimes_.push_back({0, inverse, std::numeric_limits<std::uint64_t>::max() / p,
+                                    static_cast<std::uint32_t>(p)});
             continue;
         }
         // σ(p^(k−1)) = sumBefore becomes σ(p^k) = sum: shifting out the
@@ -151,18 +150,19 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start) {
             std::uint64_t cofactor = entry.cofactor * large.inverse;
             std::uint64_t power = large.prime;
             std::uint64_t sum = 1 + power;
-            while (cofactor * large.inverse <= large.mostQuotient) [[unlikely]] {
-                cofactor *= large.inverse;
-                power *= large.prime;
-                sum += power;
-            }
+            while (cofactor * large.inverse <= large.mostQuotient)
+                [[unlikely]] {
+                    cofactor *= large.inverse;
+                    power *= large.prime;
+                    sum += power;
+                }
             entry.cofactor = cofactor;
             entry.sigma *= sum;
             large.next += large.prime;
             if (large.next <= limit_) {
                 // At least one block on, so never into `here`.
-                buckets_[(bucket_ + (large.next - start) / kBlockSize) % buckets_.size()]
-                    .push_back(large);
+                buckets_[(bucket_ + (large.next - start) / kBlockSize) % buckets_.size()].push_back(
+                    large);
             }
         }
         here.clear();

@@ -102,8 +102,8 @@ bool isPrime(std::uint64_t n) {
     // n − 1 = d · 2^s with d odd; these seven bases decide every n < 2^64.
     const int s = std::countr_zero(n - 1);
     const std::uint64_t d = (n - 1) >> s;
-    for (const std::uint64_t base : {2ULL, 325ULL, 9375ULL, 28178ULL, 450775ULL, 9780504ULL,
-                                     1795265022ULL}) {
+    for (const std::uint64_t base :
+         {2ULL, 325ULL, 9375ULL, 28178ULL, 450775ULL, 9780504ULL, 1795265022ULL}) {
         std::uint64_t x = powerModulo(base, d, n);
         if (base % n == 0 || x == 1 || x == n - 1) {
             continue;

@@ -113,8 +113,8 @@ private:
     std::uint64_t batches_;        // how many batches
     std::vector<Slot> slots_;
     std::vector<Worker> workers_; // one for each helper, and the caller's last
-    Slot own_;                            // the caller's, for a block it sieves itself
-    std::uint64_t handedOut_ = 0;         // blocks handed to the caller so far
+    Slot own_;                    // the caller's, for a block it sieves itself
+    std::uint64_t handedOut_ = 0; // blocks handed to the caller so far
     std::uint64_t sievedHere_ = 0;
     // Shared with the helpers, under the mutex: which batch each slot holds,
     // how many blocks the caller has asked for, the condition it asked with

@@ -50,9 +50,8 @@ void Commands::reportSingleNumber() {
     }
     std::int32_t scratch = n;
     fields_.FactorizeAndSum(scratch);
-    const ReportText report =
-        reportText(static_cast<std::uint32_t>(n), fields_.FactorText,
-                   static_cast<UInt128>(fields_.DivisorSum));
+    const ReportText report = reportText(static_cast<std::uint32_t>(n), fields_.FactorText,
+                                         static_cast<UInt128>(fields_.DivisorSum));
     window_.AppendOutput(report.lines);
     window_.Announce(report.summary);
 }

@@ -12,8 +12,58 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace quandrelle {
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    const char* category; // Qt's categories are names of static lifetime
+    QString text;
+};
+QtMessageHandler qtHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.category, text});
+        return;
+    }
+    const auto named = [](const char* variable) {
+        const QByteArray value = qgetenv(variable);
+        return value.isEmpty() ? std::string() : std::string(variable) + "=" + value.toStdString();
+    };
+    std::string display = named("WAYLAND_DISPLAY");
+    const std::string x = named("DISPLAY");
+    display += display.empty() || x.empty() ? x : ", " + x;
+    std::fprintf(stderr, "%s: braucht eine grafische Sitzung, erreicht aber keine%s%s%s\n",
+                 kProgramName, display.empty() ? "" : " (", display.c_str(),
+                 display.empty() ? "" : ")");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+void watchPlatformStart() {
+    qtHandler = qInstallMessageHandler(holdMessage);
+}
+
+void platformStarted() {
+    qInstallMessageHandler(qtHandler);
+    for (const HeldMessage& message : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category);
+        qt_message_output(message.type, context, message.text);
+    }
+    heldMessages.clear();
+}
 
 void prepareApplication() {
     platform::prepareProcess();

@@ -10,4 +10,12 @@ namespace quandrelle {
 // program takes memory. Called once the QApplication exists.
 void prepareApplication();
 
+// Around making the QApplication: Qt ends the program with abort() when its
+// platform cannot start, as when DISPLAY names a server that is not there,
+// after lines of its own in English. Between these two calls that ends
+// instead with one line in the program's words and status 1; Qt's messages
+// meanwhile are held back, and passed on once the platform has started.
+void watchPlatformStart();
+void platformStarted();
+
 } // namespace quandrelle

@@ -9,7 +9,9 @@ int main(int argc, char* argv[]) {
     if (const auto status = quandrelle::answerCommandLine(argc, argv)) {
         return *status;
     }
+    quandrelle::watchPlatformStart();
     QApplication application(argc, argv);
+    quandrelle::platformStarted();
     quandrelle::prepareApplication();
     quandrelle::Form1 window;
     window.show();

@@ -4,6 +4,9 @@
 // platform_unix.cpp (Linux and other X11 or Wayland systems) and
 // platform_windows.cpp.
 
+#include <atomic>
+#include <cstdio>
+
 namespace quandrelle::platform {
 
 // Once for the program: how memory is taken from the system, and on Windows
@@ -16,7 +19,14 @@ void prepareProcess();
 const char* whyNoWindow(int argc, const char* const argv[]);
 
 // Lets text printed before the window opens reach the terminal the program
-// was started from, in UTF-8.
+// was started from, in UTF-8; output sent to a file or a pipe stays there.
 void reachTerminal();
+
+// Whether `stream` is a terminal, where a person watches.
+bool isTerminal(std::FILE* stream);
+
+// A flag that Ctrl+C sets from now on, instead of ending the program; a
+// second Ctrl+C ends it as usual.
+const std::atomic<bool>& catchInterrupt();
 
 } // namespace quandrelle::platform

@@ -4,7 +4,11 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstring>
+
+#include <signal.h>
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -43,5 +47,23 @@ const char* whyNoWindow(int argc, const char* const argv[]) {
 }
 
 void reachTerminal() {}
+
+bool isTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}
+
+namespace {
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+} // namespace
+
+const std::atomic<bool>& catchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { interrupted.store(true); };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
+    sigaction(SIGINT, &action, nullptr);
+    return interrupted;
+}
 
 } // namespace quandrelle::platform

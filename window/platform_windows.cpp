@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <io.h>
 
 namespace quandrelle::platform {
 
@@ -24,14 +25,43 @@ const char* whyNoWindow(int /*argc*/, const char* const /*argv*/[]) {
 
 void reachTerminal() {
     // A program for the graphical subsystem has no console of its own; the
-    // one it was started from, if any, takes what it prints.
-    std::FILE* reopened = nullptr;
-    if (AttachConsole(ATTACH_PARENT_PROCESS) == 0 ||
-        freopen_s(&reopened, "CONOUT$", "w", stdout) != 0 ||
-        freopen_s(&reopened, "CONOUT$", "w", stderr) != 0) {
+    // one it was started from, if any, takes what it prints, unless it was
+    // sent to a file or a pipe.
+    if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) {
         return;
     }
     SetConsoleOutputCP(CP_UTF8);
+    const auto reach = [](std::FILE* stream, DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || _fileno(stream) < 0) {
+            std::FILE* reopened = nullptr;
+            freopen_s(&reopened, "CONOUT$", "w", stream);
+        }
+    };
+    reach(stdout, STD_OUTPUT_HANDLE);
+    reach(stderr, STD_ERROR_HANDLE);
+}
+
+bool isTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
+}
+
+namespace {
+std::atomic<bool> interrupted{false};
+} // namespace
+
+const std::atomic<bool>& catchInterrupt() {
+    // The console calls this on a thread of its own; a second Ctrl+C is
+    // left to the system, which ends the program.
+    SetConsoleCtrlHandler(
+        [](DWORD event) -> BOOL {
+            if (event != CTRL_C_EVENT || interrupted.exchange(true)) {
+                return FALSE;
+            }
+            return TRUE;
+        },
+        TRUE);
+    return interrupted;
 }
 
 } // namespace quandrelle::platform

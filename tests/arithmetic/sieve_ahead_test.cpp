@@ -63,7 +63,8 @@ TEST(SieveAhead, HitsFollowTheConditionOfEachBlock) {
     const auto sigma = testing::divisorSums(static_cast<std::uint32_t>(limit));
     const SearchCondition primes(0, 1, static_cast<std::uint32_t>(limit));
     const SearchCondition powersOfTwo(1, -1, static_cast<std::uint32_t>(limit));
-    const SearchCondition fractional(0.5, 0.25, static_cast<std::uint32_t>(limit)); // meets no number, in doubles
+    const SearchCondition fractional(
+        0.5, 0.25, static_cast<std::uint32_t>(limit)); // meets no number, in doubles
     for (const unsigned helpers : {0U, 1U, 4U}) {
         SieveAhead blocks(2, limit, helpers, primes);
         for (std::uint64_t k = 0; k < 30; ++k) {
