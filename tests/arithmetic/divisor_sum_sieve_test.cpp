@@ -2,10 +2,12 @@
 #include "arithmetic/divisor_sum_sieve.hpp"
 
 #include "arithmetic/divisor_sum.hpp"
+#include "arithmetic/prime_factors.hpp"
 #include "tests/support/brute_force.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -93,6 +95,38 @@ TEST(DivisorSumSieve, LargestThirtyTwoBitLimit) {
     EXPECT_EQ(sieve.sigma(limit - 1), 6045990912U);
     EXPECT_EQ(sieve.sigma(limit), std::uint64_t{limit} + 1);
     EXPECT_EQ(sieve.largePrime(limit), limit);
+}
+
+// Past 2^32, where primes above the block size wait in buckets: σ and the
+// large prime of every number in windows near 10^10, 10^12 and the largest
+// limit, against the factorisation by Pollard's rho. Two blocks that follow
+// each other, a jump, and a last block cut short by the limit.
+TEST(DivisorSumSieve, WindowsFarBeyondTheWindowsRange) {
+    for (const std::uint64_t limit :
+         {std::uint64_t{10'000'000'000}, std::uint64_t{1'000'000'000'039},
+          DivisorSumSieve::kLargestLimit}) {
+        DivisorSumSieve sieve(limit);
+        auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(limit)));
+        while (root * root > limit) {
+            --root;
+        }
+        while ((root + 1) * (root + 1) <= limit) {
+            ++root;
+        }
+        const std::uint64_t starts[] = {limit - 40 * DivisorSumSieve::kBlockSize - 12345,
+                                        limit - 39 * DivisorSumSieve::kBlockSize - 12345,
+                                        limit - DivisorSumSieve::kBlockSize / 3};
+        for (const std::uint64_t start : starts) {
+            sieve.sieveBlock(start);
+            for (std::uint64_t n = start; n < sieve.blockEnd(); ++n) {
+                const std::vector<PrimePower> powers = primeFactors(n);
+                ASSERT_TRUE(divisorSum(powers) == sieve.sigma(n)) << n;
+                const std::uint64_t largest = powers.back().prime;
+                ASSERT_EQ(sieve.largePrime(n), largest > root ? largest : 1) << n;
+            }
+        }
+        EXPECT_EQ(sieve.blockEnd(), limit + 1);
+    }
 }
 
 } // namespace

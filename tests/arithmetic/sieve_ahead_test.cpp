@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "arithmetic/sieve_ahead.hpp"
 
+#include "arithmetic/prime_factors.hpp"
 #include "tests/support/brute_force.hpp"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -28,7 +31,9 @@ std::vector<std::uint64_t> expectedHits(const std::vector<std::uint64_t>& sigma,
 }
 
 // Helpers, limit: none, one, fewer and more helpers than blocks; limits that
-// end inside a block, on the last number of one and on the first of another.
+// end inside a block, on the last number of one and on the first of another;
+// on both sides of a batch's end (four blocks), exactly two batches, and a
+// last batch of one block.
 class SieveAheadRange : public ::testing::TestWithParam<std::tuple<unsigned, std::uint64_t>> {};
 
 TEST_P(SieveAheadRange, HandsOutEveryBlockInOrderWithItsHits) {
@@ -42,6 +47,8 @@ TEST_P(SieveAheadRange, HandsOutEveryBlockInOrderWithItsHits) {
         const SieveAhead::Block block = blocks.next(primes);
         ASSERT_EQ(block.start, start);
         ASSERT_EQ(block.end, plain.blockEnd());
+        // Two or more batches of four blocks run the helpers asked for.
+        ASSERT_EQ(blocks.helpers() > 0, helpers > 0 && limit >= 2 + 4 * kBlock) << limit;
         ASSERT_EQ(std::vector(block.hits.begin(), block.hits.end()),
                   expectedHits(sigma, start, block.end, 0, 1));
         for (std::size_t i = 0; i < block.hits.size(); ++i) {
@@ -50,10 +57,12 @@ TEST_P(SieveAheadRange, HandsOutEveryBlockInOrderWithItsHits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HelpersAndLimits, SieveAheadRange,
-                         ::testing::Combine(::testing::Values(0U, 1U, 2U, 3U, 8U),
-                                            ::testing::Values(2U, 1000U, kBlock + 1, 2 * kBlock + 1,
-                                                              2 * kBlock + 2, 300'007U)));
+INSTANTIATE_TEST_SUITE_P(
+    HelpersAndLimits, SieveAheadRange,
+    ::testing::Combine(::testing::Values(0U, 1U, 2U, 3U, 8U),
+                       ::testing::Values(2U, 1000U, kBlock + 1, 2 * kBlock + 1, 2 * kBlock + 2,
+                                         4 * kBlock + 1, 4 * kBlock + 2, 8 * kBlock + 1,
+                                         8 * kBlock + 2, 9 * kBlock + 1, 300'007U)));
 
 // The condition changes between blocks, while helpers have found hits ahead
 // under the old one: every block's hits are those of the condition it was
@@ -117,6 +126,80 @@ TEST(SieveAhead, RangesReadInTurnsDoNotDisturbEachOther) {
                       expectedHits(sigma, block.start, block.end, 0, 1));
         }
     }
+}
+
+// A condition changed while helpers have searched ahead under the old one:
+// the blocks they hold are searched anew on the caller's thread, but from
+// the next free slot on the helpers take the new condition, so only those
+// few blocks are.
+TEST(SieveAhead, HelpersTakeAChangedCondition) {
+    constexpr std::uint64_t limit = 160 * kBlock;
+    const SearchCondition primes(0, 1, static_cast<std::uint32_t>(limit));
+    const SearchCondition powersOfTwo(1, -1, static_cast<std::uint32_t>(limit));
+    constexpr unsigned helpers = 2;
+    SieveAhead blocks(2, limit, helpers, primes);
+    ASSERT_EQ(blocks.helpers(), helpers);
+    for (std::uint64_t k = 0; k < 160; ++k) {
+        const SieveAhead::Block block = blocks.next(k < 10 ? primes : powersOfTwo);
+        if (k >= 10) {
+            ASSERT_EQ(block.hits.size(), std::bit_floor(block.end - 1) >= block.start ? 1U : 0U)
+                << k;
+        }
+    }
+    // Held or being searched when it changed: two slots of each helper and
+    // the batch at hand, four blocks each.
+    EXPECT_LE(blocks.sievedHere(), 4U * (2 * helpers + 1));
+}
+
+// The same hits with helpers as with none, from any first number on: a
+// range near 10^10 of three batches (larger there: each prime's first
+// multiple is found anew at a batch's start) and its primes by the
+// Miller–Rabin test in part.
+TEST(SieveAhead, FromAnyFirstNumberTheHitsOfOneThread) {
+    constexpr std::uint64_t first = 10'000'000'000 - 5'000'000;
+    constexpr std::uint64_t limit = 10'000'000'000;
+    const SearchCondition primes(std::int64_t{0}, std::int64_t{1});
+    SieveAhead alone(first, limit, 0, primes);
+    SieveAhead helped(first, limit, 3, primes);
+    ASSERT_EQ(helped.helpers(), 3U);
+    std::uint64_t checked = 0;
+    for (std::uint64_t start = first; start <= limit;) {
+        const SieveAhead::Block one = alone.next(primes);
+        const SieveAhead::Block many = helped.next(primes);
+        ASSERT_EQ(one.start, start);
+        ASSERT_EQ(many.start, start);
+        ASSERT_EQ(std::vector(one.hits.begin(), one.hits.end()),
+                  std::vector(many.hits.begin(), many.hits.end()));
+        if (start < first + 4 * kBlock || one.end > limit) {
+            std::vector<std::uint64_t> expected;
+            for (std::uint64_t n = one.start; n < one.end; ++n) {
+                if (isPrime(n)) {
+                    expected.push_back(n);
+                }
+            }
+            ASSERT_EQ(std::vector(one.hits.begin(), one.hits.end()), expected) << start;
+            checked += one.end - one.start;
+        }
+        start = one.end;
+    }
+    EXPECT_GT(checked, 4 * kBlock);
+}
+
+// Nested searches share the helpers all ranges may have running.
+TEST(SieveAhead, NestedRangesShareACapOnHelpers) {
+    constexpr std::uint64_t limit = 1000 * kBlock;
+    const SearchCondition primes(0, 1, static_cast<std::uint32_t>(limit));
+    std::vector<std::unique_ptr<SieveAhead>> nested;
+    unsigned running = 0;
+    for (int level = 0; level < 16; ++level) {
+        nested.push_back(std::make_unique<SieveAhead>(2, limit, 64, primes));
+        running += nested.back()->helpers();
+        nested.back()->next(primes);
+    }
+    EXPECT_EQ(running, SieveAhead::mostHelpersRunning());
+    nested.clear();
+    const SieveAhead after(2, limit, 5, primes);
+    EXPECT_EQ(after.helpers(), 5U);
 }
 
 } // namespace

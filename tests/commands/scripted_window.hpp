@@ -34,7 +34,9 @@ public:
 
     [[nodiscard]] const std::string& output() const { return texts_.at(Control::txtAusgabe); }
     [[nodiscard]] long pumps() const { return pumps_; }
-    Commands commands{*this};
+    // Three helpers on any machine, so that the searches run them also where
+    // the tests get one core.
+    Commands commands{*this, 3};
     std::vector<std::string> announced; // what a screen reader was told, in order
 
     [[nodiscard]] std::string Text(Control box) const override { return texts_.at(box); }
