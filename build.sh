@@ -49,8 +49,9 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translat
 package_packages=(build-essential debhelper dpkg-dev libgtest-dev file git xz-utils)
 # What the Linux tests need beside both, on Debian 12 and in the Debian 13
 # chroot alike: validators, lintian, an X server, input and clipboard tools,
-# and AT-SPI with a screen reader's Python bindings.
-linux_test_packages=(desktop-file-utils appstream lintian man-db xvfb x11-utils
+# AT-SPI with a screen reader's Python bindings, and PARI/GP, which checks the
+# arithmetic.
+linux_test_packages=(desktop-file-utils appstream lintian man-db pari-gp xvfb x11-utils
     x11-xserver-utils xdotool xclip dbus-daemon at-spi2-core python3 python3-pyatspi)
 # What the Windows program needs: the cross compiler, Qt's tools of the
 # machine's own Qt (also the source of Qt for Windows, fetched by apt), and

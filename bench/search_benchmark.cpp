@@ -175,9 +175,9 @@ double bareSieveSeconds() {
     clock.start();
     quandrelle::DivisorSumSieve sieve(kLimit);
     std::uint64_t sum = 0;
-    for (std::uint32_t start = 2; start <= kLimit; start = sieve.blockEnd()) {
+    for (std::uint64_t start = 2; start <= kLimit; start = sieve.blockEnd()) {
         sieve.sieveBlock(start);
-        for (std::uint32_t n = start; n < sieve.blockEnd(); ++n) {
+        for (std::uint64_t n = start; n < sieve.blockEnd(); ++n) {
             sum += sieve.sigma(n);
         }
     }

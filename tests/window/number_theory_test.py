@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The command line's report and search against independent programs: PARI/GP
+for σ and for the numbers a search must list, GNU factor for factorisations,
+and known counts of primes. Then as a person uses it: a pipe gets the results
+alone, a terminal on standard error shows progress, and Ctrl+C ends the search
+with the abort line and status 130.
+
+  number_theory_test.py --program quandrelle --gp gp --factor factor
+"""
+
+import argparse
+import os
+import pty
+import random
+import re
+import select
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+
+def run(program, *arguments):
+    done = subprocess.run([program, *arguments], capture_output=True, text=True, check=False,
+                          env={**os.environ, "DISPLAY": ""})
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(arguments)}: status {done.returncode}\n{done.stderr}")
+    if done.stderr:
+        sys.exit(f"{' '.join(arguments)} wrote to standard error:\n{done.stderr}")
+    return done.stdout
+
+
+def gp(program, script):
+    return subprocess.run([program, "-q", "-f", "--default", "parisizemax=200000000"],
+                          input=script, capture_output=True, text=True, check=True).stdout
+
+
+def signed(value):
+    return f" {value}" if value >= 0 else str(value)
+
+
+def report_of(n, factors, sigma):
+    powers = "".join(f"{signed(p)} '{signed(k)} , " for p, k in factors)
+    return (f"\n n ={signed(n)}\n Primzahlpotenzen{powers}\n S(n)= {signed(sigma - n)}\n"
+            f" Differenz S(n)-n:  {signed(sigma - 2 * n)}\n\n")
+
+
+def factor_with(program, numbers):
+    """GNU factor's prime powers of each number."""
+    out = subprocess.run([program, *map(str, numbers)], capture_output=True, text=True,
+                         check=True).stdout
+    result = {}
+    for line in out.splitlines():
+        n, primes = line.split(":")
+        powers = {}
+        for p in map(int, primes.split()):
+            powers[p] = powers.get(p, 0) + 1
+        result[int(n)] = sorted(powers.items())
+    return result
+
+
+def check_reports(args, rng):
+    numbers = [1, 2, 8128, 2**64 - 1, 2**64 - 59, 4294967291**2, 3825123056546413051]
+    numbers += [rng.getrandbits(bits) | 1 << (bits - 1) for bits in range(2, 65, 2)]
+    factors = factor_with(args.factor, numbers)
+    sigmas = gp(args.gp, "".join(f"print(sigma({n}))\n" for n in numbers)).split()
+    for n, sigma in zip(numbers, map(int, sigmas)):
+        expected = report_of(n, factors[n], sigma)
+        got = run(args.program, "--report", str(n))
+        if got != expected:
+            sys.exit(f"--report {n}:\n{got!r}\nexpected from factor and gp:\n{expected!r}")
+    print(f"--report: {len(numbers)} numbers as GNU factor and PARI's sigma give them")
+
+
+def check_window(args, rng, first, width):
+    """A window of numbers: every condition's hits as gp's σ gives them."""
+    last = first + width - 1
+    sigmas = [int(s) for s in gp(args.gp, f"for(n={first},{last},print(sigma(n)))\n").split()]
+    # The primes; and conditions that some numbers of the window meet, with
+    # k1 = ⌊S(n)/n⌋ as it falls.
+    conditions = {(0, 1)}
+    for n in rng.sample(range(first, last + 1), 4):
+        s = sigmas[n - first] - n
+        conditions.add((s // n, s - s // n * n))
+    hits_total = 0
+    for k1, k2 in sorted(conditions):
+        got = run(args.program, "--search", str(k1), str(k2), "--to", str(last),
+                  "--from", str(first))
+        lines = got.split("\n")
+        if lines[:2] != ["", "Suche gestartet"] or lines[-3:] != ["", "Suche beendet", ""]:
+            sys.exit(f"--search {k1} {k2} from {first}: frame wrong:\n{got[:300]!r}")
+        hits = [int(line.split()[0]) for line in lines[2:-3]]
+        expected = [n for n in range(first, last + 1)
+                    if sigmas[n - first] == (k1 + 1) * n + k2]
+        if hits != expected:
+            sys.exit(f"--search {k1} {k2} --from {first} --to {last}: {len(hits)} hits, "
+                     f"gp finds {len(expected)}; first differences "
+                     f"{sorted(set(hits) ^ set(expected))[:5]}")
+        # Each hit's prime powers as GNU factor writes them.
+        sample = hits[:50]
+        factors = factor_with(args.factor, sample)
+        for line, n in zip(lines[2:], sample):
+            powers = "".join(f"{signed(p)} '{signed(k)} , " for p, k in factors[n])
+            if line != f"{signed(n)}  Primfaktoren:{powers}":
+                sys.exit(f"hit line {line!r}, factor gives {powers!r}")
+        hits_total += len(hits)
+    print(f"--search from {first}, {width} numbers: {len(conditions)} conditions, "
+          f"{hits_total} hits as gp's sigma gives them")
+
+
+def check_known_counts(args):
+    # π(10^k), and the perfect numbers, which are σ(n) = 2n.
+    for k, count in enumerate([4, 25, 168, 1229, 9592, 78498, 664579], start=1):
+        lines = run(args.program, "--search", "0", "1", "--to", str(10**k)).count("\n")
+        if lines - 4 != count:
+            sys.exit(f"primes up to 10^{k}: {lines - 4}, not {count}")
+    perfect = run(args.program, "--search", "1", "0", "--to", "40000000")
+    found = re.findall(r"^ (\d+)  ", perfect, re.M)
+    if found != ["6", "28", "496", "8128", "33550336"]:
+        sys.exit(f"perfect numbers: {found}")
+    print("π(10^k) for k ≤ 7 and the perfect numbers below 4·10^7 are right")
+
+
+def check_interrupt(args):
+    """Progress on a terminal, results alone in the pipe, Ctrl+C."""
+    first = 10**12
+    main, terminal = pty.openpty()
+    process = subprocess.Popen([args.program, "--search", "0", "1", "--from", str(first),
+                                "--to", str(first + 10**11)],
+                               stdout=subprocess.PIPE, stderr=terminal, text=True,
+                               env={**os.environ, "DISPLAY": ""})
+    os.close(terminal)
+    # The results are read as they come, so that the search never waits
+    # for the pipe.
+    out = []
+    reader = threading.Thread(target=lambda: out.append(process.stdout.read()))
+    reader.start()
+    shown = b""
+    deadline = time.monotonic() + 60
+    while b"Zahlen/s" not in shown and time.monotonic() < deadline:
+        if select.select([main], [], [], 1)[0]:
+            shown += os.read(main, 4096)
+    if b"Zahlen/s" not in shown:
+        process.kill()
+        sys.exit(f"no progress on the terminal: {shown!r}")
+    process.send_signal(signal.SIGINT)
+    process.wait(timeout=60)
+    reader.join()
+    os.close(main)
+    if process.returncode != 130:
+        sys.exit(f"after Ctrl+C: status {process.returncode}")
+    lines = out[0].split("\n")
+    stopped = re.fullmatch(r"Suche abgebrochen bei (\d+)", lines[-2])
+    if lines[:2] != ["", "Suche gestartet"] or lines[-3] != "" or not stopped:
+        sys.exit(f"after Ctrl+C: {lines[:2]} … {lines[-3:]}")
+    next_number = int(stopped.group(1))
+    hits = [int(line.split()[0]) for line in lines[2:-3]]
+    if any("Zahlen/s" in line or "%" in line for line in lines):
+        sys.exit("progress reached standard output")
+    if not hits or hits[-1] >= next_number or (next_number - first) % 16384 != 0:
+        sys.exit(f"stopped at {next_number} after {len(hits)} hits up to {hits[-1:]}")
+    # Every prime before the abort is listed.
+    expected = [int(p) for p in gp(args.gp, f"forprime(p={first},{next_number - 1},print(p))\n"
+                                   ).split()]
+    if hits != expected:
+        sys.exit(f"before {next_number}: {len(hits)} hits, {len(expected)} primes")
+    print(f"Ctrl+C after {shown.decode(errors='replace').split(chr(13))[-1].strip()!r}: "
+          f"status 130, stopped at {next_number} with all {len(hits)} primes before it")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--gp", required=True)
+    parser.add_argument("--factor", required=True)
+    args = parser.parse_args()
+    rng = random.Random(2026)
+    check_reports(args, rng)
+    check_window(args, rng, 10**10 - 50_000, 100_000)
+    check_window(args, rng, 10**12 + rng.randrange(10**6), 100_000)
+    check_known_counts(args)
+    check_interrupt(args)
+
+
+if __name__ == "__main__":
+    main()
