@@ -14,8 +14,12 @@ namespace quandrelle {
 
 namespace {
 
-// Enter and the space bar click a focused button when pressed, once however
-// long the key is held.
+// Enter and the space bar (also with Shift) click a focused button when
+// pressed, once however long the key is held. Qt and Windows click on the
+// release of Space instead; but an X server repeats a held key as a release
+// and a press, and a release cannot tell whether a repeated press follows,
+// so a click on release would either click at every repetition or wait to
+// see. The press clicks, as Enter's does.
 class KeysClickButtons final : public QObject {
 public:
     using QObject::QObject;
@@ -27,9 +31,21 @@ protected:
         }
         const auto* key = static_cast<QKeyEvent*>(event);
         auto* button = qobject_cast<QPushButton*>(watched);
+        if (button == nullptr) {
+            return false;
+        }
+        // Shift does not change what Space means. Pressed with another
+        // modifier (Ctrl, say) Space is Qt's own: the button goes down, and
+        // its release, whatever modifiers are left then, clicks and lifts it.
+        const bool space = key->key() == Qt::Key_Space;
+        if (space && event->type() == QEvent::KeyRelease && button->isDown()) {
+            return false;
+        }
+        const Qt::KeyboardModifiers others =
+            key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         const bool clicking = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                              (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier);
-        if (button == nullptr || !clicking) {
+                              (space && others == Qt::NoModifier);
+        if (!clicking) {
             return false;
         }
         // A held key repeats its press; only the first one clicks. An X

@@ -157,6 +157,31 @@ private Q_SLOTS:
         QCOMPARE(ui().txtK2->text(), QStringLiteral(" %1").arg(clicks - 1));
     }
 
+    // Space with modifiers, pressed and released as hands do (Shift let go
+    // first, say): the button never stays down, and Shift+Space clicks once
+    // as Space does; Ctrl+Space is Qt's own, which clicks on the release.
+    void spaceWithModifiersLeavesNoButtonDown_data() {
+        QTest::addColumn<int>("pressedWith");
+        QTest::addColumn<int>("releasedWith");
+        QTest::newRow("Shift+Space") << int{Qt::ShiftModifier} << int{Qt::ShiftModifier};
+        QTest::newRow("Shift+Space, Shift let go first")
+            << int{Qt::ShiftModifier} << int{Qt::NoModifier};
+        QTest::newRow("Ctrl+Space, Ctrl let go first")
+            << int{Qt::ControlModifier} << int{Qt::NoModifier};
+        QTest::newRow("Ctrl+Shift+Space")
+            << int{Qt::ControlModifier | Qt::ShiftModifier} << int{Qt::ShiftModifier};
+    }
+    void spaceWithModifiersLeavesNoButtonDown() {
+        QFETCH(int, pressedWith);
+        QFETCH(int, releasedWith);
+        QPushButton* button = ui().Command5[0];
+        button->setFocus();
+        QTest::keyPress(button, Qt::Key_Space, Qt::KeyboardModifiers(pressedWith));
+        QTest::keyRelease(button, Qt::Key_Space, Qt::KeyboardModifiers(releasedWith));
+        QVERIFY(!button->isDown());
+        QCOMPARE(ui().txtK2->text(), QStringLiteral(" 0"));
+    }
+
     // Ctrl+Q ends the program as the exit button does, wherever the focus is.
     void controlQEndsTheProgram() {
         ui().txtK2->setFocus();
