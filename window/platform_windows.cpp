@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <io.h>
 
 namespace quandrelle::platform {
@@ -24,6 +25,9 @@ const char* whyNoWindow(int /*argc*/, const char* const /*argv*/[]) {
 }
 
 void reachTerminal() {
+    // Lines end in LF, as on every other system: the output of a search
+    // compares byte for byte wherever it was made.
+    _setmode(_fileno(stdout), _O_BINARY);
     // A program for the graphical subsystem has no console of its own; the
     // one it was started from, if any, takes what it prints, unless it was
     // sent to a file or a pipe.
@@ -40,6 +44,7 @@ void reachTerminal() {
     };
     reach(stdout, STD_OUTPUT_HANDLE);
     reach(stderr, STD_ERROR_HANDLE);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 bool isTerminal(std::FILE* stream) {

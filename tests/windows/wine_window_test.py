@@ -257,6 +257,24 @@ def main():
     if version.returncode != 0 or not version.stdout.startswith("quandrelle "):
         fail(f"--version said {version.stdout!r} with status {version.returncode}")
     print(f"ok   --version in a console: {version.stdout.splitlines()[0]!r}")
+    # The report and the search into a pipe, with LF line ends as on Linux;
+    # a wrong value gets status 2.
+    answers = [
+        (["--report", "18446744073709551615"],
+         "\n n = 18446744073709551615\n Primzahlpotenzen 3 ' 1 ,  5 ' 1 ,  17 ' 1 ,  257 ' 1 , "
+         " 641 ' 1 ,  65537 ' 1 ,  6700417 ' 1 , \n S(n)=  12975236915480337153\n"
+         " Differenz S(n)-n:  -5471507158229214462\n\n", 0),
+        (["--search", "3", "0", "--from", "30000", "--to", "40000"],
+         "\nSuche gestartet\n 30240  Primfaktoren: 2 ' 5 ,  3 ' 3 ,  5 ' 1 ,  7 ' 1 , \n"
+         " 32760  Primfaktoren: 2 ' 3 ,  3 ' 2 ,  5 ' 1 ,  7 ' 1 ,  13 ' 1 , \n"
+         "\nSuche beendet\n", 0),
+        (["--search", "-1", "0", "--to", "5"], "", 2),
+    ]
+    for words, expected, status in answers:
+        answer = subprocess.run([given.wine, given.exe, *words], capture_output=True, timeout=60)
+        if answer.returncode != status or answer.stdout.decode() != expected:
+            fail(f"{' '.join(words)}: status {answer.returncode}, {answer.stdout!r}")
+    print("ok   --report and --search into a pipe, a wrong value refused with 2")
     at_100_percent(given)
     at_150_percent(given)
     print("PASS")
