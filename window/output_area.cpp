@@ -113,6 +113,7 @@ OutputArea::OutputArea(QWidget* parent, Clock clock)
     });
     frame_.setSingleShot(true);
     connect(&frame_, &QTimer::timeout, this, &OutputArea::showFrame);
+    connect(document(), &QTextDocument::contentsChange, this, &OutputArea::noteChange);
     // Once the window has nothing else to do, which a running search never
     // lets happen, whatever waits is shown at once rather than a frame later.
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -192,12 +193,89 @@ void OutputArea::showPending() {
 
 void OutputArea::prepareForInput() {
     showPending();
-    // Where the cursor stands right after a cut, what is typed would take the
-    // cut's format, and a paragraph break typed there would be taken for one.
-    const QTextCharFormat format = currentCharFormat();
-    if (format.hasProperty(kCutProperty)) {
-        setCurrentCharFormat(withoutCutMark(format));
+}
+
+void OutputArea::noteChange(int position, int removed, int added) {
+    if (keeping_) {
+        return;
     }
+    if (changedFrom_ < 0) {
+        changedFrom_ = position;
+        changedTo_ = position + added;
+    } else {
+        // What lay after the change moved with it.
+        if (changedTo_ > position) {
+            changedTo_ = std::max(changedTo_ + added - removed, position);
+        }
+        changedFrom_ = std::min(changedFrom_, position);
+        changedTo_ = std::max(changedTo_, position + added);
+    }
+    if (!keepQueued_) {
+        keepQueued_ = true;
+        QMetaObject::invokeMethod(this, &OutputArea::keepGuarantees, Qt::QueuedConnection);
+    }
+}
+
+void OutputArea::keepGuarantees() {
+    keepQueued_ = false;
+    if (changedFrom_ < 0) {
+        return;
+    }
+    QTextDocument& text = *document();
+    const int last = text.characterCount() - 1;
+    const int from = std::clamp(changedFrom_, 0, last);
+    int to = std::clamp(changedTo_, from, last);
+    changedFrom_ = changedTo_ = -1;
+    const QScopedValueRollback keeping(keeping_, true);
+    QTextCursor edit(&text);
+    edit.beginEditBlock();
+    // From the paragraph before the change to the one after it: a piece
+    // emptied or joined there may leave a cut beside an empty line.
+    QTextBlock block = text.findBlock(from);
+    if (block.previous().isValid()) {
+        block = block.previous();
+    }
+    int position = block.position();
+    while (position <= to + 1 && position <= last) {
+        block = text.findBlock(position);
+        const int start = block.position();
+        if (followsCut(block) && start > from && start <= to) {
+            // A paragraph break put in here took the format of a cut
+            // beside it (typed right after one, say); it is none.
+            edit.setPosition(start - 1);
+            edit.setPosition(start, QTextCursor::KeepAnchor);
+            edit.setCharFormat(withoutCutMark(block.charFormat()));
+            block = text.findBlock(start);
+        }
+        if (followsCut(block) && (block.length() == 1 || block.previous().length() == 1)) {
+            // A cut beside an empty piece would show a line break that does
+            // not read back: the pieces join.
+            edit.setPosition(start - 1);
+            edit.deleteChar();
+            --to;
+            position = text.findBlock(start - 1).position();
+            continue;
+        }
+        if (block.length() - 1 > kLongestParagraph) {
+            const std::vector<qsizetype> cuts = cutsFor(block.text());
+            for (auto at = cuts.rbegin(); at != cuts.rend(); ++at) {
+                edit.setPosition(start + static_cast<int>(*at));
+                QTextCharFormat cut = withoutCutMark(edit.charFormat());
+                cut.setProperty(kCutProperty, true);
+                edit.insertBlock(edit.blockFormat(), cut);
+            }
+            to += static_cast<int>(cuts.size());
+            block = text.findBlock(start);
+            position = start + block.length();
+            for (std::size_t piece = 0; piece < cuts.size(); ++piece) {
+                block = block.next();
+                position += block.length();
+            }
+            continue;
+        }
+        position = start + block.length();
+    }
+    edit.endEditBlock();
 }
 
 void OutputArea::keyPressEvent(QKeyEvent* event) {
@@ -213,21 +291,25 @@ void OutputArea::keyPressEvent(QKeyEvent* event) {
             cursor.setPosition(block.position() - 1);
             cursor.deletePreviousChar();
             setTextCursor(cursor);
+            keepGuarantees();
             return;
         }
         if (!backspace && cursor.atBlockEnd() && followsCut(block.next())) {
             cursor.setPosition(block.next().position());
             cursor.deleteChar();
             setTextCursor(cursor);
+            keepGuarantees();
             return;
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+    keepGuarantees();
 }
 
 void OutputArea::inputMethodEvent(QInputMethodEvent* event) {
     prepareForInput();
     QPlainTextEdit::inputMethodEvent(event);
+    keepGuarantees();
 }
 
 void OutputArea::insertFromMimeData(const QMimeData* source) {
@@ -235,21 +317,9 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) {
         return; // plain text only, as the area offers it
     }
-    std::vector<qsizetype> cuts;
-    const QString pasted = toPastedDocumentText(source->text(), cuts);
     QTextCursor cursor = textCursor();
-    const QTextCharFormat plain = withoutCutMark(cursor.charFormat());
-    QTextCharFormat cut = plain;
-    cut.setProperty(kCutProperty, true);
-    cursor.beginEditBlock();
-    qsizetype from = 0;
-    for (const qsizetype at : cuts) {
-        cursor.insertText(pasted.mid(from, at - from), plain);
-        cursor.insertBlock(cursor.blockFormat(), cut);
-        from = at + 1;
-    }
-    cursor.insertText(pasted.mid(from), plain);
-    cursor.endEditBlock();
+    cursor.insertText(toPastedDocumentText(source->text()), withoutCutMark(cursor.charFormat()));
+    keepGuarantees();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -272,6 +342,7 @@ void OutputArea::insertSlice() {
         burstFrom_ = end.position();
     }
     insertHeldBack(end, slice_);
+    keepGuarantees();
     viewStale_ = true;
 }
 
@@ -300,6 +371,7 @@ void OutputArea::setText(std::string_view text) {
     burstFrom_.reset();
     toDocumentText(text, slice_);
     setPlainText(slice_);
+    keepGuarantees();
     following_ = true;
     viewStale_ = false;
 }

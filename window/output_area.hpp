@@ -61,6 +61,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The area's guarantees, kept after every change of the document,
+    // whichever way it came: (a) no paragraph is longer than
+    // kLongestParagraph characters, whose layout takes well under a display
+    // frame; (b) the text read back (text(), a copy, a drag out) is what was
+    // put in, line breaks written as the reader asks and every other
+    // character as it was; (c) the screen shows what reads back. The ways
+    // in are typing, input methods, held keys, paste, drag and drop,
+    // deleting across cuts, the context menu, and the program's appends
+    // (the undo history is off). Each notes the stretch it changed; the
+    // stretch is put right before the event that changed it returns, or,
+    // for a way in without an event of its own here, as soon as the window
+    // next handles its events.
+    void noteChange(int position, int removed, int added);
+    void keepGuarantees();
     void prepareForInput();
     void insertSlice();
     void showPending();
@@ -76,6 +90,10 @@ private:
     bool movingView_ = false;      // the view moves because text is shown, not by the user
     bool viewStale_ = false;       // inserted since the view was last brought up to date
     std::optional<int> burstFrom_; // where the text of the current burst of output begins
+    int changedFrom_ = -1;         // the stretch changed since the guarantees were kept,
+    int changedTo_ = -1;           // or -1
+    bool keeping_ = false;         // the area's own changes, which keep them
+    bool keepQueued_ = false;
     TimePoint lastFrame_{};
     QElapsedTimer sinceDoubleClick_; // a press soon after a double click is a triple click
     QPointF doubleClickAt_;

@@ -49,36 +49,33 @@ void toDocumentText(std::string_view text, QString& out) {
     }
 }
 
-QString toPastedDocumentText(QStringView text, std::vector<qsizetype>& cuts) {
-    cuts.clear();
+QString toPastedDocumentText(QStringView text) {
     QString out;
-    out.reserve(text.size() + text.size() / kLongestParagraph + 1);
-    qsizetype lineStart = 0; // where the paragraph being written begins, in `out`
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (isBreak(c)) {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-                continue; // CR LF is one line break
-            }
-            // A line separator breaks the line, not the paragraph: it stays.
-            out += c == QChar::LineSeparator ? c : QChar(u'\n');
-            lineStart = out.size();
-            continue;
+        if (!isBreak(c)) {
+            out += c;
+        } else if (c != u'\r' || i + 1 == text.size() || text[i + 1] != u'\n') {
+            out += QChar(u'\n'); // CR LF is one line break
         }
-        if (out.size() - lineStart >= kLongestParagraph) {
-            constexpr qsizetype kHalf = kLongestParagraph / 2;
-            const qsizetype blank = QStringView(out).mid(out.size() - kHalf).lastIndexOf(u' ');
-            qsizetype at = blank >= 0 ? out.size() - kHalf + blank + 1 : out.size();
-            if (at == out.size() && c.isLowSurrogate() && out.back().isHighSurrogate()) {
-                --at; // the pair stays whole
-            }
-            out.insert(at, QChar::ParagraphSeparator);
-            cuts.push_back(at);
-            lineStart = at + 1;
-        }
-        out += c;
     }
     return out;
+}
+
+std::vector<qsizetype> cutsFor(QStringView paragraph) {
+    std::vector<qsizetype> cuts;
+    constexpr qsizetype kHalf = kLongestParagraph / 2;
+    for (qsizetype start = 0; paragraph.size() - start > kLongestParagraph;) {
+        const qsizetype blank = paragraph.mid(start + kHalf, kHalf).lastIndexOf(u' ');
+        qsizetype at = blank >= 0 ? start + kHalf + blank + 1 : start + kLongestParagraph;
+        if (paragraph[at].isLowSurrogate() && paragraph[at - 1].isHighSurrogate()) {
+            --at; // the pair stays whole
+        }
+        cuts.push_back(at);
+        start = at;
+    }
+    return cuts;
 }
 
 QString readableText(QStringView raw, std::span<const qsizetype> cuts, QStringView lineBreak) {

@@ -37,12 +37,16 @@ inline constexpr qsizetype kLongestParagraph = 4096;
 // which ends its block, so that the next text starts a block of its own.
 void toDocumentText(std::string_view text, QString& out);
 
-// Pasted text as the document takes it: every line break but U+2028 a '\n'.
-// Where a line runs longer than kLongestParagraph, it is cut by a U+2029;
-// `cuts` receives the positions of these in the result, in ascending order.
-// A cut falls after a blank in the second half of a piece where there is
-// one, and never between the two halves of a surrogate pair.
-QString toPastedDocumentText(QStringView text, std::vector<qsizetype>& cuts);
+// Pasted text as the document takes it: every line break, U+2028 included,
+// a '\n', which ends a paragraph. The output area cuts what is still too
+// long where it lands (cutsFor).
+QString toPastedDocumentText(QStringView text);
+
+// Where a paragraph longer than kLongestParagraph is cut into pieces of at
+// most that length: the positions in `paragraph` before which a cut goes, in
+// ascending order. A cut falls after a blank in the second half of a piece
+// where there is one, and never between the two halves of a surrogate pair.
+std::vector<qsizetype> cutsFor(QStringView paragraph);
 
 // The text of a stretch of the document as it reads: `raw` as the document
 // gives it (paragraph breaks as U+2029 or '\n', line separators as U+2028),

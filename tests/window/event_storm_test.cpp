@@ -103,18 +103,14 @@ QString checkOutput(const std::vector<RecordingForm::Piece>& pieces, const Prime
             }
             continue;
         }
-        if (t == "\r\n") { // a report, in five pieces
-            std::string report;
-            for (std::size_t j = i; j < std::min(i + 5, pieces.size()); ++j) {
-                report += pieces[j].text;
-            }
+        if (t.starts_with("\r\n n =")) { // a report
+            const std::string& report = t;
             const auto r = readReport(report, isPrime);
             if (!r || r->n < 1 || r->n > 1'000'000'000 || r->factored.product != r->n ||
                 r->properSum != r->factored.sigma - r->n ||
                 r->difference != r->factored.sigma - 2 * r->n) {
                 return wrong(i, report);
             }
-            i += 4;
             continue;
         }
         const auto hit = readHitLine(t, isPrime);

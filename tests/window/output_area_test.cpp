@@ -219,7 +219,7 @@ private Q_SLOTS:
             if (text.find("Primfaktoren:") != std::string_view::npos && ++hits == 1000) {
                 queueUserAction([this] { QTest::mouseClick(ui().Command1, Qt::LeftButton); });
             }
-            if (text == "\r\n" && reportAfter < 0) {
+            if (text.starts_with("\r\n n =") && reportAfter < 0) {
                 reportAfter = hits;
             }
         };

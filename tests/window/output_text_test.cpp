@@ -28,23 +28,28 @@ private Q_SLOTS:
     void pastedTextReadsBackAsPasted() {
         QFETCH(QString, pasted);
         QFETCH(QString, copied);
+        // Each paragraph of the pasted text cut as the output area cuts it.
+        QString document;
         std::vector<qsizetype> cuts;
-        const QString document = toPastedDocumentText(pasted, cuts);
+        const QString pastedDocument = toPastedDocumentText(pasted);
+        for (const QStringView paragraph : QStringView(pastedDocument).split(u'\n')) {
+            if (!document.isEmpty() || !cuts.empty()) {
+                document += u'\n';
+            }
+            qsizetype from = 0;
+            for (const qsizetype at : cutsFor(paragraph)) {
+                QVERIFY(at - from <= kLongestParagraph && at > from);
+                QVERIFY(!paragraph[at - 1].isHighSurrogate());
+                document += paragraph.mid(from, at - from);
+                cuts.push_back(document.size());
+                document += QChar::ParagraphSeparator;
+                from = at;
+            }
+            QVERIFY(paragraph.size() - from <= kLongestParagraph);
+            document += paragraph.mid(from);
+        }
         QCOMPARE(readableText(document, cuts, u"\n"), copied);
         QCOMPARE(readableText(document, cuts, u"\r\n"), QString(copied).replace("\n", "\r\n"));
-        // Paragraphs stay short, and every cut lies between whole characters.
-        qsizetype paragraphStart = 0;
-        for (qsizetype i = 0; i <= document.size(); ++i) {
-            if (i == document.size() || document[i] == u'\n' ||
-                document[i] == QChar::ParagraphSeparator) {
-                QVERIFY2(i - paragraphStart <= kLongestParagraph, qPrintable(QString::number(i)));
-                paragraphStart = i + 1;
-            }
-        }
-        for (const qsizetype cut : cuts) {
-            QCOMPARE(document[cut], QChar(QChar::ParagraphSeparator));
-            QVERIFY(!document[cut - 1].isHighSurrogate());
-        }
     }
 
     // The program writes CR LF lines; they read back as written, and the
