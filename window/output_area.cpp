@@ -38,8 +38,20 @@ constexpr int kAnnouncedCharacters = 4096;
 // their character format; nothing the user types or pastes does.
 constexpr int kCutProperty = QTextFormat::UserProperty + 1;
 
+// U+FDD0 and U+FDD1 are Qt's frame markers: a text document takes either
+// for a paragraph break. Pasted, each is kept as U+FFFD that carries the
+// character it stands for in this property of its format.
+constexpr int kStandsForProperty = QTextFormat::UserProperty + 2;
+constexpr QChar kStandIn = QChar::ReplacementCharacter;
+
+bool isFrameMarker(QChar c) {
+    return c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
+// A format that marks neither a cut nor a stand-in.
 QTextCharFormat withoutCutMark(QTextCharFormat format) {
     format.clearProperty(kCutProperty);
+    format.clearProperty(kStandsForProperty);
     return format;
 }
 
@@ -61,10 +73,34 @@ std::vector<qsizetype> cutsBetween(const QTextDocument& document, int from, int 
     return cuts;
 }
 
-QString readableRange(const QTextDocument& document, const QString& raw, int from,
+// Calls visit(position, length, format) for each run of characters of one
+// format among the document positions from ≤ p < to (runs may reach beyond).
+template <typename Visit>
+void forEachRun(const QTextDocument& document, int from, int to, Visit visit) {
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (auto run = block.begin(); !run.atEnd(); ++run) {
+            const QTextFragment fragment = run.fragment();
+            visit(fragment.position(), fragment.length(), fragment.charFormat());
+        }
+    }
+}
+
+QString readableRange(const QTextDocument& document, QString raw, int from,
                       QStringView lineBreak) {
-    return readableText(raw, cutsBetween(document, from, from + static_cast<int>(raw.size())),
-                        lineBreak);
+    const int to = from + static_cast<int>(raw.size());
+    forEachRun(document, from, to, [&](int position, int length, const QTextCharFormat& format) {
+        if (!format.hasProperty(kStandsForProperty)) {
+            return;
+        }
+        const auto original = static_cast<char16_t>(format.intProperty(kStandsForProperty));
+        for (int p = std::max(position, from); p < std::min(position + length, to); ++p) {
+            if (raw[p - from] == kStandIn) {
+                raw[p - from] = QChar(original);
+            }
+        }
+    });
+    return readableText(raw, cutsBetween(document, from, to), lineBreak);
 }
 
 // Qt's plain-text layout announces a new document size and asks for a repaint
@@ -229,6 +265,25 @@ void OutputArea::keepGuarantees() {
     const QScopedValueRollback keeping(keeping_, true);
     QTextCursor edit(&text);
     edit.beginEditBlock();
+    // Text typed right after a stand-in takes its format; it stands for
+    // nothing but itself.
+    std::vector<std::pair<int, int>> typed;
+    forEachRun(text, from, to, [&](int position, int length, const QTextCharFormat& format) {
+        if (format.hasProperty(kStandsForProperty)) {
+            for (int p = std::max(position, from); p < std::min(position + length, to); ++p) {
+                if (text.characterAt(p) != kStandIn) {
+                    typed.emplace_back(p, p + 1);
+                }
+            }
+        }
+    });
+    for (const auto& [begin, end] : typed) {
+        edit.setPosition(begin);
+        edit.setPosition(end, QTextCursor::KeepAnchor);
+        QTextCharFormat format = edit.charFormat();
+        format.clearProperty(kStandsForProperty);
+        edit.setCharFormat(format);
+    }
     // From the paragraph before the change to the one after it: a piece
     // emptied or joined there may leave a cut beside an empty line.
     QTextBlock block = text.findBlock(from);
@@ -318,7 +373,27 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
         return; // plain text only, as the area offers it
     }
     QTextCursor cursor = textCursor();
-    cursor.insertText(toPastedDocumentText(source->text()), withoutCutMark(cursor.charFormat()));
+    const QTextCharFormat plain = withoutCutMark(cursor.charFormat());
+    QString pasted = toPastedDocumentText(source->text());
+    std::vector<std::pair<qsizetype, QChar>> standIns;
+    for (qsizetype i = 0; i < pasted.size(); ++i) {
+        if (isFrameMarker(pasted[i])) {
+            standIns.emplace_back(i, pasted[i]);
+            pasted[i] = kStandIn;
+        }
+    }
+    cursor.beginEditBlock();
+    const int start = cursor.selectionStart();
+    cursor.insertText(pasted, plain);
+    for (const auto& [at, original] : standIns) {
+        QTextCursor standIn(document());
+        standIn.setPosition(start + static_cast<int>(at));
+        standIn.setPosition(start + static_cast<int>(at) + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat format = plain;
+        format.setProperty(kStandsForProperty, original.unicode());
+        standIn.setCharFormat(format);
+    }
+    cursor.endEditBlock();
     keepGuarantees();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -391,20 +466,30 @@ void OutputArea::mousePressEvent(QMouseEvent* event) {
     if (!tripleClick) {
         return;
     }
-    // Qt has selected the whole paragraph; keep the line that was clicked.
+    // Qt has selected the whole paragraph; keep the line that was clicked,
+    // the whole of it where cuts split it into paragraphs.
     sinceDoubleClick_.invalidate();
     const QTextCursor at = cursorForPosition(event->position().toPoint());
-    const QTextBlock block = at.block();
-    const QString paragraph = block.text();
+    QTextBlock first = at.block();
     const int offset = at.positionInBlock();
-    const auto begin = offset > 0 ? paragraph.lastIndexOf(QChar::LineSeparator, offset - 1) + 1 : 0;
-    auto end = paragraph.indexOf(QChar::LineSeparator, offset);
-    if (end < 0) {
-        end = paragraph.size();
+    qsizetype begin =
+        offset > 0 ? first.text().lastIndexOf(QChar::LineSeparator, offset - 1) + 1 : 0;
+    while (begin == 0 && followsCut(first)) {
+        first = first.previous();
+        begin = first.text().lastIndexOf(QChar::LineSeparator) + 1;
     }
-    QTextCursor line(block);
-    line.setPosition(block.position() + static_cast<int>(begin));
-    line.setPosition(block.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
+    QTextBlock last = at.block();
+    qsizetype end = last.text().indexOf(QChar::LineSeparator, offset);
+    while (end < 0 && followsCut(last.next())) {
+        last = last.next();
+        end = last.text().indexOf(QChar::LineSeparator);
+    }
+    if (end < 0) {
+        end = last.text().size();
+    }
+    QTextCursor line(document());
+    line.setPosition(first.position() + static_cast<int>(begin));
+    line.setPosition(last.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
     setTextCursor(line);
 }
 

@@ -87,6 +87,25 @@ private Q_SLOTS:
         QTest::mousePress(viewport, Qt::LeftButton, {}, at);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         QCOMPARE(ui().txtAusgabe->textCursor().selectedText(), QString(" S(n)=  40"));
+        // A pasted line of 10,000 characters, cut into paragraphs, is one
+        // line: a triple click on any piece selects all of it.
+        QString words;
+        while (words.size() < 10'000) {
+            words += QStringLiteral("Teiler ");
+        }
+        QApplication::clipboard()->setText("first\n" + words + "\nlast");
+        ui().txtAusgabe->setFocus();
+        QTest::keyClick(ui().txtAusgabe, Qt::Key_V, Qt::ControlModifier);
+        QTextCursor piece(ui().txtAusgabe->document());
+        piece.setPosition(ui().txtAusgabe->document()->characterCount() - 8'000);
+        ui().txtAusgabe->setTextCursor(piece);
+        ui().txtAusgabe->ensureCursorVisible();
+        const QPoint inPiece = ui().txtAusgabe->cursorRect(piece).center();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, inPiece);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, inPiece);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, inPiece);
+        ui().txtAusgabe->copy();
+        QCOMPARE(QApplication::clipboard()->text(), words);
     }
 
     // While a listing pours in, the user scrolls up to read and selects a
