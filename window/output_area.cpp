@@ -100,7 +100,8 @@ QString readableRange(const QTextDocument& document, QString raw, int from,
             }
         }
     });
-    return readableText(raw, cutsBetween(document, from, to), lineBreak);
+    std::vector<qsizetype> cuts = cutsBetween(document, from, to);
+    return readableText(std::move(raw), cuts, lineBreak);
 }
 
 // Qt's plain-text layout announces a new document size and asks for a repaint
@@ -115,7 +116,7 @@ QString readableRange(const QTextDocument& document, QString raw, int from,
 // shows up there.
 void insertHeldBack(QTextCursor& end, const QString& text) {
     const QSignalBlocker quiet(end.document()->documentLayout());
-    end.insertText(text);
+    end.insertText(text, withoutCutMark(end.charFormat()));
 }
 
 void catchUpWithLayout(QPlainTextEdit& edit) {
@@ -265,6 +266,7 @@ void OutputArea::keepGuarantees() {
     const QScopedValueRollback keeping(keeping_, true);
     QTextCursor edit(&text);
     edit.beginEditBlock();
+    // Mostly nothing is wrong: a pass over the stretch's paragraphs.
     // Text typed right after a stand-in takes its format; it stands for
     // nothing but itself.
     std::vector<std::pair<int, int>> typed;
@@ -416,7 +418,19 @@ void OutputArea::insertSlice() {
     if (!burstFrom_) {
         burstFrom_ = end.position();
     }
-    insertHeldBack(end, slice_);
+    const int start = end.position();
+    {
+        // The program's text goes in without the marks of cuts and stand-ins,
+        // and its lines are short: only a paragraph that it joins at the end,
+        // or text without line breaks, can grow beyond the bound.
+        const QScopedValueRollback keeping(keeping_, true);
+        insertHeldBack(end, slice_);
+    }
+    for (QTextBlock block = document()->findBlock(start); block.isValid(); block = block.next()) {
+        if (block.length() - 1 > kLongestParagraph) {
+            noteChange(block.position(), 0, block.length());
+        }
+    }
     keepGuarantees();
     viewStale_ = true;
 }

@@ -78,27 +78,45 @@ std::vector<qsizetype> cutsFor(QStringView paragraph) {
     return cuts;
 }
 
-QString readableText(QStringView raw, std::span<const qsizetype> cuts, QStringView lineBreak) {
-    QString out;
-    out.reserve(raw.size() + raw.size() / 16);
+QString readableText(QString raw, std::span<const qsizetype> cuts, QStringView lineBreak) {
+    const auto isLineBreak = [](QChar c) {
+        return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n';
+    };
     auto cut = cuts.begin();
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw[i];
-        if (c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != u'\n') {
-            continue;
-        }
-        out += raw.mid(copied, i - copied);
-        copied = i + 1;
+    const auto isCut = [&](qsizetype i) {
         while (cut != cuts.end() && *cut < i) {
             ++cut;
         }
-        if (cut != cuts.end() && *cut == i) {
-            continue; // a cut: the line goes on
+        return cut != cuts.end() && *cut == i;
+    };
+    if (lineBreak.size() == 1) {
+        QChar* const text = raw.data();
+        qsizetype written = 0;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const QChar c = text[i];
+            if (!isLineBreak(c)) {
+                text[written++] = c;
+            } else if (!isCut(i)) {
+                text[written++] = lineBreak[0];
+            }
         }
-        out += lineBreak;
+        raw.truncate(written);
+        return raw;
     }
-    out += raw.mid(copied);
+    QString out;
+    out.reserve(raw.size() + raw.size() / 16);
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (!isLineBreak(raw[i])) {
+            continue;
+        }
+        out += QStringView(raw).mid(copied, i - copied);
+        copied = i + 1;
+        if (!isCut(i)) {
+            out += lineBreak;
+        }
+    }
+    out += QStringView(raw).mid(copied);
     return out;
 }
 

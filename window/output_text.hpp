@@ -51,7 +51,9 @@ std::vector<qsizetype> cutsFor(QStringView paragraph);
 // The text of a stretch of the document as it reads: `raw` as the document
 // gives it (paragraph breaks as U+2029 or '\n', line separators as U+2028),
 // with the paragraph breaks at the positions `cuts` (ascending) left out and
-// every other break written as `lineBreak`. One pass.
-QString readableText(QStringView raw, std::span<const qsizetype> cuts, QStringView lineBreak);
+// every other break written as `lineBreak`. One pass; for a line break of
+// one character (a copy's LF) in place, so that reading back a listing of
+// tens of megabytes takes no second copy of it.
+QString readableText(QString raw, std::span<const qsizetype> cuts, QStringView lineBreak);
 
 } // namespace quandrelle
