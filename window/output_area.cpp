@@ -35,7 +35,11 @@ constexpr std::size_t kSliceBytes = std::size_t{128} * 1024;
 constexpr int kAnnouncedCharacters = 4096;
 
 // The paragraph breaks that cut a long pasted line carry this property in
-// their character format; nothing the user types or pastes does.
+// their character format, which stays with them wherever paragraphs split
+// or join around them. A paste, a drop and the program's output insert
+// their text without it; Enter gives a new paragraph break the format of
+// the character after the cursor, and no empty piece, where that would be
+// the cut's, is left standing.
 constexpr int kCutProperty = QTextFormat::UserProperty + 1;
 
 // U+FDD0 and U+FDD1 are Qt's frame markers: a text document takes either
@@ -49,7 +53,7 @@ bool isFrameMarker(QChar c) {
 }
 
 // A format that marks neither a cut nor a stand-in.
-QTextCharFormat withoutCutMark(QTextCharFormat format) {
+QTextCharFormat withoutMarks(QTextCharFormat format) {
     format.clearProperty(kCutProperty);
     format.clearProperty(kStandsForProperty);
     return format;
@@ -86,8 +90,7 @@ void forEachRun(const QTextDocument& document, int from, int to, Visit visit) {
     }
 }
 
-QString readableRange(const QTextDocument& document, QString raw, int from,
-                      QStringView lineBreak) {
+QString readableRange(const QTextDocument& document, QString raw, int from, QStringView lineBreak) {
     const int to = from + static_cast<int>(raw.size());
     forEachRun(document, from, to, [&](int position, int length, const QTextCharFormat& format) {
         if (!format.hasProperty(kStandsForProperty)) {
@@ -116,7 +119,7 @@ QString readableRange(const QTextDocument& document, QString raw, int from,
 // shows up there.
 void insertHeldBack(QTextCursor& end, const QString& text) {
     const QSignalBlocker quiet(end.document()->documentLayout());
-    end.insertText(text, withoutCutMark(end.charFormat()));
+    end.insertText(text, withoutMarks(end.charFormat()));
 }
 
 void catchUpWithLayout(QPlainTextEdit& edit) {
@@ -293,17 +296,12 @@ void OutputArea::keepGuarantees() {
         block = block.previous();
     }
     int position = block.position();
-    while (position <= to + 1 && position <= last) {
+    while (position <= to + 1 && position < text.characterCount()) {
         block = text.findBlock(position);
-        const int start = block.position();
-        if (followsCut(block) && start > from && start <= to) {
-            // A paragraph break put in here took the format of a cut
-            // beside it (typed right after one, say); it is none.
-            edit.setPosition(start - 1);
-            edit.setPosition(start, QTextCursor::KeepAnchor);
-            edit.setCharFormat(withoutCutMark(block.charFormat()));
-            block = text.findBlock(start);
+        if (!block.isValid()) {
+            break;
         }
+        const int start = block.position();
         if (followsCut(block) && (block.length() == 1 || block.previous().length() == 1)) {
             // A cut beside an empty piece would show a line break that does
             // not read back: the pieces join.
@@ -317,7 +315,7 @@ void OutputArea::keepGuarantees() {
             const std::vector<qsizetype> cuts = cutsFor(block.text());
             for (auto at = cuts.rbegin(); at != cuts.rend(); ++at) {
                 edit.setPosition(start + static_cast<int>(*at));
-                QTextCharFormat cut = withoutCutMark(edit.charFormat());
+                QTextCharFormat cut = withoutMarks(edit.charFormat());
                 cut.setProperty(kCutProperty, true);
                 edit.insertBlock(edit.blockFormat(), cut);
             }
@@ -375,7 +373,7 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
         return; // plain text only, as the area offers it
     }
     QTextCursor cursor = textCursor();
-    const QTextCharFormat plain = withoutCutMark(cursor.charFormat());
+    const QTextCharFormat plain = withoutMarks(cursor.charFormat());
     QString pasted = toPastedDocumentText(source->text());
     std::vector<std::pair<qsizetype, QChar>> standIns;
     for (qsizetype i = 0; i < pasted.size(); ++i) {
@@ -396,6 +394,9 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
         standIn.setCharFormat(format);
     }
     cursor.endEditBlock();
+    // Noted here as well: a drop wraps this in an edit block of Qt's, whose
+    // change the document announces only when the drop is done.
+    noteChange(start, 0, static_cast<int>(pasted.size()));
     keepGuarantees();
     setTextCursor(cursor);
     ensureCursorVisible();
