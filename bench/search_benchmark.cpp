@@ -401,17 +401,36 @@ int main(int argc, char* argv[]) {
     const std::string expected = startedLine() + plainLines + finishedLine();
     std::printf("   plain trial division for every n: %.3f s  -> %.0fx; the same output: %s\n",
                 plain, plain / search, powersOutput == expected ? "yes" : "NO");
-    // 4. A megabyte without a blank pasted into the output area, and a mouse
-    // move right after it: how long until the help line answers the move.
-    {
+    // 4. Hostile pastes into the output area, each in a fresh window: how
+    // long until the help line answers a mouse move posted right after the
+    // paste, and the longest of ten keys typed after it, each until the
+    // window has nothing more to do.
+    std::printf("\n4. pastes into the output area: until a mouse move posted after the paste is "
+                "answered; the slowest of ten keys typed after it\n");
+    const QString hundred(100, QLatin1Char('l'));
+    struct Paste {
+        const char* what;
+        QString text;
+        int times;
+    };
+    const Paste pastes[] = {
+        {"a megabyte without a blank", QString(1 << 20, QLatin1Char('9')), 1},
+        {"a megabyte of 100-character lines joined by U+2028",
+         (hundred + QChar(QChar::LineSeparator)).repeated(10'000), 1},
+        {"4,000 characters 64 times onto one line (a held Ctrl+V)", QString(4000, QLatin1Char('a')),
+         64},
+    };
+    for (const Paste& paste : pastes) {
         Form1 window;
         prepare(window, false);
         const auto& ui = window.controls();
-        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('9')));
+        QApplication::clipboard()->setText(paste.text);
         ui.txtAusgabe->setFocus();
         QElapsedTimer clock;
         clock.start();
-        QTest::keyClick(ui.txtAusgabe, Qt::Key_V, Qt::ControlModifier);
+        for (int i = 0; i < paste.times; ++i) {
+            QTest::keyClick(ui.txtAusgabe, Qt::Key_V, Qt::ControlModifier);
+        }
         const QPointF at(ui.Command1->width() / 2.0, ui.Command1->height() / 2.0);
         QCoreApplication::postEvent(
             ui.Command1, new QMouseEvent(QEvent::MouseMove, at, ui.Command1->mapToGlobal(at),
@@ -419,9 +438,18 @@ int main(int argc, char* argv[]) {
         while (ui.txtHilfe->text().isEmpty()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        std::printf("\n4. a megabyte without a blank pasted into the output area: a mouse move "
-                    "right after it changed the help line %.3f s after the paste began\n",
-                    secondsSince(clock));
+        const double answered = secondsSince(clock);
+        double slowestKey = 0;
+        for (int key = 0; key < 10; ++key) {
+            QElapsedTimer keyClock;
+            keyClock.start();
+            QTest::keyClick(ui.txtAusgabe, Qt::Key_X);
+            QCoreApplication::processEvents();
+            slowestKey = std::max(slowestKey, secondsSince(keyClock));
+        }
+        std::printf("   %s: %.3f s, keys at most %.4f s; reads back %lld characters\n", paste.what,
+                    answered, slowestKey,
+                    static_cast<long long>(QString::fromStdString(ui.txtAusgabe->text()).size()));
     }
     return 0;
 }

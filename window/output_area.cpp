@@ -374,29 +374,47 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
     }
     QTextCursor cursor = textCursor();
     const QTextCharFormat plain = withoutMarks(cursor.charFormat());
-    QString pasted = toPastedDocumentText(source->text());
-    std::vector<std::pair<qsizetype, QChar>> standIns;
-    for (qsizetype i = 0; i < pasted.size(); ++i) {
-        if (isFrameMarker(pasted[i])) {
-            standIns.emplace_back(i, pasted[i]);
-            pasted[i] = kStandIn;
+    QTextCharFormat cut = plain;
+    cut.setProperty(kCutProperty, true);
+    const QString pasted = toPastedDocumentText(source->text());
+    // Text without frame markers goes in as it is, each marker as its
+    // stand-in.
+    const auto insert = [&](QStringView text) {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (isFrameMarker(text[i])) {
+                cursor.insertText(text.mid(from, i - from).toString(), plain);
+                QTextCharFormat standIn = plain;
+                standIn.setProperty(kStandsForProperty, text[i].unicode());
+                cursor.insertText(QString(kStandIn), standIn);
+                from = i + 1;
+            }
         }
-    }
+        cursor.insertText(text.mid(from).toString(), plain);
+    };
+    // Long lines are cut as they go in: a paragraph of a megabyte would be
+    // laid out whole, in seconds, before it could be cut where it landed.
     cursor.beginEditBlock();
     const int start = cursor.selectionStart();
-    cursor.insertText(pasted, plain);
-    for (const auto& [at, original] : standIns) {
-        QTextCursor standIn(document());
-        standIn.setPosition(start + static_cast<int>(at));
-        standIn.setPosition(start + static_cast<int>(at) + 1, QTextCursor::KeepAnchor);
-        QTextCharFormat format = plain;
-        format.setProperty(kStandsForProperty, original.unicode());
-        standIn.setCharFormat(format);
+    bool first = true;
+    for (const QStringView line : QStringView(pasted).split(u'\n')) {
+        if (!first) {
+            cursor.insertBlock(cursor.blockFormat(), plain);
+        }
+        first = false;
+        qsizetype from = 0;
+        for (const qsizetype at : cutsFor(line)) {
+            insert(line.mid(from, at - from));
+            cursor.insertBlock(cursor.blockFormat(), cut);
+            from = at;
+        }
+        insert(line.mid(from));
     }
     cursor.endEditBlock();
     // Noted here as well: a drop wraps this in an edit block of Qt's, whose
-    // change the document announces only when the drop is done.
-    noteChange(start, 0, static_cast<int>(pasted.size()));
+    // change the document announces only when the drop is done. The lines
+    // that the paste joins at its ends may still be too long.
+    noteChange(start, 0, cursor.position() - start);
     keepGuarantees();
     setTextCursor(cursor);
     ensureCursorVisible();
