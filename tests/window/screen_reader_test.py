@@ -155,7 +155,11 @@ def check_announcements(frame, qt_version):
     expect(r"S\(n\)=  40, Differenz S\(n\)-n:  -4", "the report for 44")
     press("Liste aller Treffer bis n =1000 erstellen")  # the powers of two to 1000
     expect(r"Suche beendet, 9 Treffer", "a search")
+    # The primes to 10^7, a listing of a quarter of a second or more: the
+    # abort comes long before it could end.
     find_control(frame, SCROLL_BAR, "Exponent der Suchgrenze").queryValue().currentValue = 7
+    press("k1 verringern")
+    find_control(frame, TEXT, "Koeffizient k2").queryEditableText().setTextContents(" 1")
     press("Liste aller Treffer bis n =10000000 erstellen")
     press("Abbruch des Suchvorgangs")
     expect(r"Suche abgebrochen bei [0-9]+, [0-9]+ Treffer", "an abort")
