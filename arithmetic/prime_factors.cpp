@@ -91,12 +91,15 @@ bool isPrime(std::uint64_t n) {
     if (n < 2) {
         return false;
     }
-    for (const std::uint64_t p : {2U, 3U, 5U, 7U, 11U, 13U, 17U, 19U, 23U, 29U, 31U, 37U}) {
-        if (n % p == 0) {
-            return n == p;
-        }
+    constexpr std::array<std::uint64_t, 12> kSmallPrimes = {2,  3,  5,  7,  11, 13,
+                                                            17, 19, 23, 29, 31, 37};
+    const auto* const divisor = std::find_if(kSmallPrimes.begin(), kSmallPrimes.end(),
+                                             [n](std::uint64_t p) { return n % p == 0; });
+    if (divisor != kSmallPrimes.end()) {
+        return n == *divisor;
     }
-    if (n < 41 * 41) {
+    constexpr std::uint64_t kNextPrime = 41;
+    if (n < kNextPrime * kNextPrime) {
         return true;
     }
     // n − 1 = d · 2^s with d odd; these seven bases decide every n < 2^64.

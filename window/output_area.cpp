@@ -261,22 +261,22 @@ void OutputArea::keepGuarantees() {
     if (changedFrom_ < 0) {
         return;
     }
-    QTextDocument& text = *document();
-    const int last = text.characterCount() - 1;
+    QTextDocument& paragraphs = *document();
+    const int last = paragraphs.characterCount() - 1;
     const int from = std::clamp(changedFrom_, 0, last);
     int to = std::clamp(changedTo_, from, last);
     changedFrom_ = changedTo_ = -1;
     const QScopedValueRollback keeping(keeping_, true);
-    QTextCursor edit(&text);
+    QTextCursor edit(&paragraphs);
     edit.beginEditBlock();
     // Mostly nothing is wrong: a pass over the stretch's paragraphs.
     // Text typed right after a stand-in takes its format; it stands for
     // nothing but itself.
     std::vector<std::pair<int, int>> typed;
-    forEachRun(text, from, to, [&](int position, int length, const QTextCharFormat& format) {
+    forEachRun(paragraphs, from, to, [&](int position, int length, const QTextCharFormat& format) {
         if (format.hasProperty(kStandsForProperty)) {
             for (int p = std::max(position, from); p < std::min(position + length, to); ++p) {
-                if (text.characterAt(p) != kStandIn) {
+                if (paragraphs.characterAt(p) != kStandIn) {
                     typed.emplace_back(p, p + 1);
                 }
             }
@@ -291,13 +291,13 @@ void OutputArea::keepGuarantees() {
     }
     // From the paragraph before the change to the one after it: a piece
     // emptied or joined there may leave a cut beside an empty line.
-    QTextBlock block = text.findBlock(from);
+    QTextBlock block = paragraphs.findBlock(from);
     if (block.previous().isValid()) {
         block = block.previous();
     }
     int position = block.position();
-    while (position <= to + 1 && position < text.characterCount()) {
-        block = text.findBlock(position);
+    while (position <= to + 1 && position < paragraphs.characterCount()) {
+        block = paragraphs.findBlock(position);
         if (!block.isValid()) {
             break;
         }
@@ -308,19 +308,20 @@ void OutputArea::keepGuarantees() {
             edit.setPosition(start - 1);
             edit.deleteChar();
             --to;
-            position = text.findBlock(start - 1).position();
+            position = paragraphs.findBlock(start - 1).position();
             continue;
         }
         if (block.length() - 1 > kLongestParagraph) {
             const std::vector<qsizetype> cuts = cutsFor(block.text());
-            for (auto at = cuts.rbegin(); at != cuts.rend(); ++at) {
-                edit.setPosition(start + static_cast<int>(*at));
+            // From the last, so that each position still holds.
+            for (std::size_t i = cuts.size(); i-- > 0;) {
+                edit.setPosition(start + static_cast<int>(cuts[i]));
                 QTextCharFormat cut = withoutMarks(edit.charFormat());
                 cut.setProperty(kCutProperty, true);
                 edit.insertBlock(edit.blockFormat(), cut);
             }
             to += static_cast<int>(cuts.size());
-            block = text.findBlock(start);
+            block = paragraphs.findBlock(start);
             position = start + block.length();
             for (std::size_t piece = 0; piece < cuts.size(); ++piece) {
                 block = block.next();

@@ -37,13 +37,15 @@ void reachTerminal() {
     SetConsoleOutputCP(CP_UTF8);
     const auto reach = [](std::FILE* stream, DWORD which) {
         const HANDLE handle = GetStdHandle(which);
-        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || _fileno(stream) < 0) {
-            std::FILE* reopened = nullptr;
-            freopen_s(&reopened, "CONOUT$", "w", stream);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE && _fileno(stream) >= 0) {
+            return true;
         }
+        std::FILE* reopened = nullptr;
+        return freopen_s(&reopened, "CONOUT$", "w", stream) == 0;
     };
-    reach(stdout, STD_OUTPUT_HANDLE);
-    reach(stderr, STD_ERROR_HANDLE);
+    if (!reach(stdout, STD_OUTPUT_HANDLE) || !reach(stderr, STD_ERROR_HANDLE)) {
+        return;
+    }
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
