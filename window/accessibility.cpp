@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -58,6 +59,107 @@ private:
     [[nodiscard]] int exponent() const { return Form1::limitBarMirror(*bar(), bar()->value()); }
 };
 
+// A screen reader may ask for the whole text of the output area, which a
+// few long listings make hundreds of megabytes: more than the accessibility
+// bus carries in one message, which would cut the program off from it for
+// the rest of its run. This interface is Qt's own for the area, which it
+// asks Qt for, with every answer passed on but text: at most
+// kMostTextAnswered characters of it, from the start asked for.
+constexpr int kMostTextAnswered = 1 << 22;
+bool askingQt = false; // while the factory asks Qt for its own interface
+
+class AccessibleOutputArea final : public QAccessibleInterface, public QAccessibleTextInterface {
+public:
+    explicit AccessibleOutputArea(QAccessibleInterface* qt) : qt_(qt) {}
+    AccessibleOutputArea(const AccessibleOutputArea&) = delete;
+    AccessibleOutputArea& operator=(const AccessibleOutputArea&) = delete;
+    AccessibleOutputArea(AccessibleOutputArea&&) = delete;
+    AccessibleOutputArea& operator=(AccessibleOutputArea&&) = delete;
+    ~AccessibleOutputArea() override {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(qt_));
+    }
+
+    [[nodiscard]] bool isValid() const override { return qt_->isValid(); }
+    [[nodiscard]] QObject* object() const override { return qt_->object(); }
+    [[nodiscard]] QWindow* window() const override { return qt_->window(); }
+    [[nodiscard]] QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        return qt_->relations(match);
+    }
+    [[nodiscard]] QAccessibleInterface* focusChild() const override { return qt_->focusChild(); }
+    [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override {
+        return qt_->childAt(x, y);
+    }
+    [[nodiscard]] QAccessibleInterface* parent() const override { return qt_->parent(); }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        return qt_->child(index);
+    }
+    [[nodiscard]] int childCount() const override { return qt_->childCount(); }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        return qt_->indexOfChild(child);
+    }
+    [[nodiscard]] QString text(QAccessible::Text which) const override {
+        return qt_->text(which).left(kMostTextAnswered);
+    }
+    void setText(QAccessible::Text which, const QString& text) override {
+        qt_->setText(which, text);
+    }
+    [[nodiscard]] QRect rect() const override { return qt_->rect(); }
+    [[nodiscard]] QAccessible::Role role() const override { return qt_->role(); }
+    [[nodiscard]] QAccessible::State state() const override { return qt_->state(); }
+    [[nodiscard]] QColor foregroundColor() const override { return qt_->foregroundColor(); }
+    [[nodiscard]] QColor backgroundColor() const override { return qt_->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return qt_->interface_cast(type);
+    }
+
+    void selection(int index, int* start, int* end) const override {
+        qtText()->selection(index, start, end);
+    }
+    [[nodiscard]] int selectionCount() const override { return qtText()->selectionCount(); }
+    void addSelection(int start, int end) override { qtText()->addSelection(start, end); }
+    void removeSelection(int index) override { qtText()->removeSelection(index); }
+    void setSelection(int index, int start, int end) override {
+        qtText()->setSelection(index, start, end);
+    }
+    [[nodiscard]] int cursorPosition() const override { return qtText()->cursorPosition(); }
+    void setCursorPosition(int position) override { qtText()->setCursorPosition(position); }
+    [[nodiscard]] QString text(int start, int end) const override {
+        return qtText()->text(start, std::min(end, start + kMostTextAnswered));
+    }
+    [[nodiscard]] QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                           int* start, int* end) const override {
+        return qtText()->textBeforeOffset(offset, boundary, start, end);
+    }
+    [[nodiscard]] QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                          int* start, int* end) const override {
+        return qtText()->textAfterOffset(offset, boundary, start, end);
+    }
+    [[nodiscard]] QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                       int* start, int* end) const override {
+        return qtText()->textAtOffset(offset, boundary, start, end);
+    }
+    [[nodiscard]] int characterCount() const override { return qtText()->characterCount(); }
+    [[nodiscard]] QRect characterRect(int offset) const override {
+        return qtText()->characterRect(offset);
+    }
+    [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
+        return qtText()->offsetAtPoint(point);
+    }
+    void scrollToSubstring(int start, int end) override { qtText()->scrollToSubstring(start, end); }
+    [[nodiscard]] QString attributes(int offset, int* start, int* end) const override {
+        return qtText()->attributes(offset, start, end);
+    }
+
+private:
+    [[nodiscard]] QAccessibleTextInterface* qtText() const { return qt_->textInterface(); }
+
+    QAccessibleInterface* qt_;
+};
+
 // Qt presents a top-level widget that is neither a main window nor a dialog
 // as a plain client area; this window is the program's frame. Its accessible
 // name is then its caption.
@@ -67,6 +169,17 @@ QAccessibleInterface* accessibleControl(const QString& className, QObject* objec
     }
     if (className == QLatin1String(Form1::staticMetaObject.className())) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    if (qobject_cast<OutputArea*>(object) != nullptr && !askingQt) {
+        // Qt's own interface, made by its factory for the class it derives
+        // from while this one steps aside.
+        askingQt = true;
+        QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(object);
+        askingQt = false;
+        if (qt == nullptr || qt->textInterface() == nullptr) {
+            return nullptr;
+        }
+        return new AccessibleOutputArea(qt);
     }
     const auto* window = qobject_cast<const Form1*>(object->parent());
     if (window != nullptr && object == window->controls().VScroll1) {

@@ -25,6 +25,34 @@ class AccessibilityTest : public WindowTestCase {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A screen reader's request for the whole text of the output area gets
+    // at most four million characters, however long the text: more would
+    // not fit a message of the accessibility bus. Everything else it asks
+    // of the area is Qt's own answer.
+    void wholeTextRequestsStayWithinTheBus() {
+        QAccessibleInterface* area = QAccessible::queryAccessibleInterface(ui().txtAusgabe);
+        QVERIFY(area != nullptr && area->textInterface() != nullptr);
+        QCOMPARE(area->role(), QAccessible::EditableText);
+        QCOMPARE(area->text(QAccessible::Name), QString("Ausgabe"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(ui().txtAusgabe), area);
+        std::string line = " 1234567  Primfaktoren: 1234567 ' 1 , \r\n";
+        std::string text;
+        while (text.size() < 6'000'000) {
+            text += line;
+        }
+        ui().txtAusgabe->setText(text);
+        QAccessibleTextInterface* reading = area->textInterface();
+        const int count = reading->characterCount();
+        QVERIFY(count > 5'000'000);
+        const QString whole = reading->text(0, count);
+        QCOMPARE(whole.size(), 1 << 22);
+        QVERIFY(whole.startsWith(" 1234567  Primfaktoren:"));
+        QCOMPARE(reading->text(count - 10, count).size(), 10);
+        QCOMPARE(reading->text(0, 8), QString(" 1234567"));
+        ui().txtAusgabe->setText("");
+        QCOMPARE(reading->characterCount(), 0);
+    }
+
     // What a screen reader finds: the window as a frame named by its
     // caption, every control with a German name of its own, and the help
     // text of each control that has one as its description.

@@ -163,6 +163,16 @@ def check_announcements(frame, qt_version):
     press("Liste aller Treffer bis n =10000000 erstellen")
     press("Abbruch des Suchvorgangs")
     expect(r"Suche abgebrochen bei [0-9]+, [0-9]+ Treffer", "an abort")
+    # The whole listing, 25.8 million characters: a request for all of the
+    # text gets its first four million, and the program stays on the bus.
+    press("Liste aller Treffer bis n =10000000 erstellen")
+    expect(r"Suche beendet, 664579 Treffer", "the primes to 10^7")
+    whole = find_control(frame, TEXT, "Ausgabe").queryText()
+    answered = whole.getText(0, -1)
+    if len(answered) != 1 << 22 or whole.characterCount < 25_000_000:
+        fail(f"a request for the whole text got {len(answered)} of {whole.characterCount}")
+    find_control(frame, PUSH_BUTTON, "Einzelne Zahl untersuchen")
+    print(f"whole text   asked for: {len(answered)} of {whole.characterCount} characters")
     pyatspi.Registry.deregisterEventListener(listener, kind)
 
 
