@@ -59,6 +59,13 @@ QTextCharFormat withoutMarks(QTextCharFormat format) {
     return format;
 }
 
+// Puts a cut at the cursor: a paragraph break that carries the mark.
+void insertCut(QTextCursor& cursor) {
+    QTextCharFormat cut = withoutMarks(cursor.charFormat());
+    cut.setProperty(kCutProperty, true);
+    cursor.insertBlock(cursor.blockFormat(), cut);
+}
+
 // Whether the paragraph break before `block` is a cut.
 bool followsCut(const QTextBlock& block) {
     return block.isValid() && block.position() > 0 && block.charFormat().hasProperty(kCutProperty);
@@ -231,10 +238,6 @@ void OutputArea::showPending() {
     }
 }
 
-void OutputArea::prepareForInput() {
-    showPending();
-}
-
 void OutputArea::noteChange(int position, int removed, int added) {
     if (keeping_) {
         return;
@@ -316,9 +319,7 @@ void OutputArea::keepGuarantees() {
             // From the last, so that each position still holds.
             for (std::size_t i = cuts.size(); i-- > 0;) {
                 edit.setPosition(start + static_cast<int>(cuts[i]));
-                QTextCharFormat cut = withoutMarks(edit.charFormat());
-                cut.setProperty(kCutProperty, true);
-                edit.insertBlock(edit.blockFormat(), cut);
+                insertCut(edit);
             }
             to += static_cast<int>(cuts.size());
             block = paragraphs.findBlock(start);
@@ -335,7 +336,7 @@ void OutputArea::keepGuarantees() {
 }
 
 void OutputArea::keyPressEvent(QKeyEvent* event) {
-    prepareForInput();
+    showPending();
     // At a cut, the screen shows one line going on: Backspace and Delete
     // remove the character before or after the cut, not the cut.
     QTextCursor cursor = textCursor();
@@ -363,7 +364,7 @@ void OutputArea::keyPressEvent(QKeyEvent* event) {
 }
 
 void OutputArea::inputMethodEvent(QInputMethodEvent* event) {
-    prepareForInput();
+    showPending();
     QPlainTextEdit::inputMethodEvent(event);
     keepGuarantees();
 }
@@ -375,8 +376,6 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
     }
     QTextCursor cursor = textCursor();
     const QTextCharFormat plain = withoutMarks(cursor.charFormat());
-    QTextCharFormat cut = plain;
-    cut.setProperty(kCutProperty, true);
     const QString pasted = toPastedDocumentText(source->text());
     // Text without frame markers goes in as it is, each marker as its
     // stand-in.
@@ -406,7 +405,7 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
         qsizetype from = 0;
         for (const qsizetype at : cutsFor(line)) {
             insert(line.mid(from, at - from));
-            cursor.insertBlock(cursor.blockFormat(), cut);
+            insertCut(cursor);
             from = at;
         }
         insert(line.mid(from));

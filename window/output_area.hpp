@@ -75,7 +75,6 @@ private:
     // next handles its events.
     void noteChange(int position, int removed, int added);
     void keepGuarantees();
-    void prepareForInput();
     void insertSlice();
     void showPending();
     void showFrame();
