@@ -172,8 +172,8 @@ UInt128 divisorSum(std::span<const PrimePower> powers) {
     return sum;
 }
 
-void appendPrimePowerList(std::string& text, std::uint64_t n) {
-    for (const PrimePower& power : primeFactors(n)) {
+void appendPrimePowerList(std::string& text, std::span<const PrimePower> powers) {
+    for (const PrimePower& power : powers) {
         appendPrimePowerEntry(text, power.prime, power.exponent);
     }
 }

@@ -28,9 +28,7 @@ ReportText reportText(std::uint64_t n, std::string_view primePowers, UInt128 div
 ReportText reportText(std::uint64_t n) {
     const std::vector<PrimePower> powers = primeFactors(n);
     std::string list;
-    for (const PrimePower& power : powers) {
-        appendPrimePowerEntry(list, power.prime, power.exponent);
-    }
+    appendPrimePowerList(list, powers);
     return reportText(n, list, divisorSum(powers));
 }
 
@@ -42,7 +40,7 @@ void appendHitLine(std::string& text, std::uint64_t n, std::uint64_t largePrime)
         appendPrimePowersWithLargePrime(text, static_cast<std::int32_t>(n),
                                         static_cast<std::int32_t>(largePrime));
     } else {
-        appendPrimePowerList(text, n / largePrime);
+        appendPrimePowerList(text, primeFactors(n / largePrime));
         if (largePrime > 1) {
             appendPrimePowerEntry(text, largePrime, 1);
         }

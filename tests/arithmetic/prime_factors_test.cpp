@@ -16,7 +16,7 @@ constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
 
 std::string listOf(std::uint64_t n) {
     std::string list;
-    appendPrimePowerList(list, n);
+    appendPrimePowerList(list, primeFactors(n));
     return list;
 }
 
