@@ -93,13 +93,13 @@ int qtOptionLength(std::string_view argument) {
     return 0;
 }
 
-// A whole number in decimal digits, optionally with a minus sign, within
-// [lowest, highest].
+// A whole number in decimal digits, optionally with a minus sign (from_chars
+// takes no plus sign), within [lowest, highest].
 template <typename Integer>
 bool readWhole(std::string_view text, Integer lowest, Integer highest, Integer& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && !text.starts_with('+') &&
-           value >= lowest && value <= highest;
+    return error == std::errc{} && end == text.data() + text.size() && value >= lowest &&
+           value <= highest;
 }
 
 int refuse(const std::string& why) {
