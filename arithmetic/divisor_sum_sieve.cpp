@@ -77,6 +77,15 @@ DivisorSumSieve::DivisorSumSieve(std::uint64_t limit)
     }
 }
 
+DivisorSumSieve::DivisorSumSieve(const DivisorSumSieve& other)
+    : limit_(other.limit_), walks_(other.walks_), largePrimes_(other.largePrimes_),
+      buckets_(other.buckets_), bucket_(other.bucket_),
+      entries_(std::make_unique_for_overwrite<Entry[]>(kBlockSize)), blockStart_(other.blockStart_),
+      blockEnd_(other.blockEnd_) {
+    std::copy(other.entries_.get(), other.entries_.get() + (blockEnd_ - blockStart_),
+              entries_.get());
+}
+
 void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
     for (std::vector<LargePrime>& bucket : buckets_) {
         bucket.clear();

@@ -31,6 +31,14 @@ public:
 
     // Prepares for numbers from 1 up to `limit` (at most kLargestLimit).
     explicit DivisorSumSieve(std::uint64_t limit);
+    // A sieve that goes on as `other` would, with a working array of its
+    // own: finding the primes up to √limit anew takes a sixth of a second
+    // near 10^14, a copy of them a few milliseconds.
+    DivisorSumSieve(const DivisorSumSieve& other);
+    DivisorSumSieve& operator=(const DivisorSumSieve&) = delete;
+    DivisorSumSieve(DivisorSumSieve&&) = default;
+    DivisorSumSieve& operator=(DivisorSumSieve&&) = default;
+    ~DivisorSumSieve() = default;
 
     // Sieves the block of up to kBlockSize numbers from `start`, not beyond
     // the limit. Blocks go upwards: `start` lies at or beyond the end of the

@@ -89,6 +89,12 @@ private:
         std::vector<std::uint64_t> largePrimes;
         std::vector<std::size_t> ends; // where each block's hits end
         SearchCondition condition;     // the one its hits were found under
+
+        void clear() {
+            hits.clear();
+            largePrimes.clear();
+            ends.clear();
+        }
     };
 
     // A sieve, with room for the hits of one block.
@@ -102,6 +108,9 @@ private:
     // Sieves the block with `worker` and appends its hits under the slot's
     // condition to the slot's.
     void sieveInto(Worker& worker, std::uint64_t block, Slot& slot) const;
+    [[nodiscard]] std::uint64_t blockStart(std::uint64_t block) const {
+        return first_ + block * DivisorSumSieve::kBlockSize;
+    }
     Block handOut(std::uint64_t block, const Slot& slot, std::size_t from, std::size_t to) const;
     // The block sieved on the caller's thread, its hits under `condition`.
     Block sieveHere(std::uint64_t block, const SearchCondition& condition);

@@ -129,5 +129,27 @@ TEST(DivisorSumSieve, WindowsFarBeyondTheWindowsRange) {
     }
 }
 
+// A copy goes on as the original does, with the original's block in it,
+// also past 2^32, where large primes wait in buckets.
+TEST(DivisorSumSieve, CopyGoesOnAsTheOriginal) {
+    constexpr std::uint64_t limit = 10'000'000'000;
+    constexpr std::uint64_t start = limit - 3 * DivisorSumSieve::kBlockSize - 7;
+    DivisorSumSieve original(limit);
+    original.sieveBlock(start);
+    DivisorSumSieve copy(original);
+    for (std::uint64_t n = start; n < original.blockEnd(); ++n) {
+        ASSERT_EQ(copy.sigma(n), original.sigma(n)) << n;
+    }
+    for (int block = 0; block < 3; ++block) {
+        original.sieveBlock(original.blockEnd());
+        copy.sieveBlock(copy.blockEnd());
+        ASSERT_EQ(copy.blockStart(), original.blockStart());
+        for (std::uint64_t n = copy.blockStart(); n < copy.blockEnd(); ++n) {
+            ASSERT_EQ(copy.sigma(n), divisorSum(primeFactors(n))) << n;
+            ASSERT_EQ(copy.largePrime(n), original.largePrime(n)) << n;
+        }
+    }
+}
+
 } // namespace
 } // namespace quandrelle
