@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <csignal>
 #include <cstring>
 
 #include <signal.h>
