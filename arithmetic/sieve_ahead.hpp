@@ -22,6 +22,8 @@
 #include "divisor_sum_sieve.hpp"
 #include "search_condition.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +50,7 @@ public:
     SieveAhead& operator=(const SieveAhead&) = delete;
     SieveAhead(SieveAhead&&) = delete;
     SieveAhead& operator=(SieveAhead&&) = delete;
-    // Stops the helpers: it waits at most for the blocks they are sieving
+    // Stops the helpers: it waits at most for the block each is sieving
     // now, and no thread of this object works once it returns.
     ~SieveAhead();
 
@@ -60,10 +62,16 @@ public:
     };
 
     // The next block with its hits under `condition`, which the helpers take
-    // for the blocks they sieve from now on. Valid until the next call;
-    // called only while blocks remain, that is while the last block handed
-    // out ended at or below the limit.
+    // for the blocks they sieve from now on. Valid until the next call of
+    // next() or ready(); called only while blocks remain, that is while the
+    // last block handed out ended at or below the limit.
     Block next(const SearchCondition& condition);
+
+    // Whether next() would hand out a block without waiting for a helper,
+    // after waiting up to `patience` for one: a caller that must stay
+    // responsive (to Ctrl+C, say) waits in slices. Called only while blocks
+    // remain.
+    bool ready(std::chrono::milliseconds patience);
 
     // How many helpers this range has running.
     [[nodiscard]] unsigned helpers() const { return static_cast<unsigned>(helpers_.size()); }
@@ -104,6 +112,9 @@ private:
     };
 
     void help(unsigned first, unsigned stride);
+    // At the first block of a batch: the batch handed out before is done
+    // with, and its slot free for its helper's next batch.
+    void releaseBatchBefore(std::uint64_t block);
     void stop();
     // Sieves the block with `worker` and appends its hits under the slot's
     // condition to the slot's.
@@ -126,15 +137,15 @@ private:
     std::uint64_t handedOut_ = 0; // blocks handed to the caller so far
     std::uint64_t sievedHere_ = 0;
     // Shared with the helpers, under the mutex: which batch each slot holds,
-    // how many blocks the caller has asked for, the condition it asked with
-    // last, and whether to stop.
+    // how many blocks the caller has asked for, and the condition it asked
+    // with last; and whether to stop, which they look at after every block.
     std::mutex mutex_;
     std::condition_variable sieved_;                      // a slot holds its next batch
     std::unique_ptr<std::condition_variable[]> released_; // one a helper: its slot is free
     std::vector<std::uint64_t> held_;
     std::uint64_t asked_ = 0;
     SearchCondition condition_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_ = false;
     std::vector<std::thread> helpers_;
     unsigned reserved_ = 0; // of mostHelpersRunning()
 };

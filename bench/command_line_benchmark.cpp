@@ -9,7 +9,7 @@
 //   build/bench/bench/command_line_benchmark [limit]     (limit: 10^10 by default)
 
 #include "arithmetic/sieve_ahead.hpp"
-#include "commands/command_line_search.hpp"
+#include "command_line/report_and_search.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -25,9 +25,10 @@ using quandrelle::SearchRequest;
 // Seconds for the search, its lines written to /dev/null.
 double searchSeconds(const SearchRequest& request, unsigned cores) {
     std::FILE* nowhere = std::fopen("/dev/null", "w");
-    const std::atomic<bool> never{false};
+    const std::atomic<int> never{0};
+    quandrelle::LineOutput out(fileno(nowhere), never);
     const auto start = std::chrono::steady_clock::now();
-    quandrelle::searchToStream(request, nowhere, nullptr, never, cores > 1 ? cores : 0);
+    quandrelle::searchToOutput(request, out, nullptr, never, cores > 1 ? cores : 0);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::fclose(nowhere);
     return took.count();

@@ -14,9 +14,12 @@
 #include <QTranslator>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quandrelle {
@@ -30,29 +33,46 @@ struct HeldMessage {
 };
 QtMessageHandler qtHandler = nullptr;
 std::vector<HeldMessage> heldMessages;
+std::string displayAskedFor;
+
+// Whether the messages before a fatal one say that the platform was there
+// but its display server could not be reached: its plugin, once loaded,
+// speaks in a category of its own (qt.qpa.xcb, qt.qpa.wayland); a platform
+// that is missing altogether is spoken of by the plugin loader.
+bool displayUnreachable() {
+    return std::any_of(heldMessages.begin(), heldMessages.end(), [](const HeldMessage& held) {
+        const std::string_view category = held.category != nullptr ? held.category : "";
+        return category.starts_with("qt.qpa.xcb") || category.starts_with("qt.qpa.wayland");
+    });
+}
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
         heldMessages.push_back({type, context.category, text});
         return;
     }
-    const auto named = [](const char* variable) {
-        const QByteArray value = qgetenv(variable);
-        return value.isEmpty() ? std::string() : std::string(variable) + "=" + value.toStdString();
-    };
-    std::string display = named("WAYLAND_DISPLAY");
-    const std::string x = named("DISPLAY");
-    display += display.empty() || x.empty() ? x : ", " + x;
-    std::fprintf(stderr, "%s: braucht eine grafische Sitzung, erreicht aber keine%s%s%s\n",
-                 kProgramName, display.empty() ? "" : " (", display.c_str(),
-                 display.empty() ? "" : ")");
+    if (displayUnreachable()) {
+        std::fprintf(stderr, "%s: braucht eine grafische Sitzung, erreicht aber keine%s%s%s\n",
+                     kProgramName, displayAskedFor.empty() ? "" : " (", displayAskedFor.c_str(),
+                     displayAskedFor.empty() ? "" : ")");
+    } else {
+        // Anything else Qt explains best itself, as it would have.
+        heldMessages.push_back({type, context.category, text});
+        for (const HeldMessage& held : heldMessages) {
+            const QMessageLogContext heldContext(nullptr, 0, nullptr, held.category);
+            std::fprintf(
+                stderr, "%s\n",
+                qFormatLogMessage(held.type, heldContext, held.text).toLocal8Bit().constData());
+        }
+    }
     std::fflush(stderr);
     std::_Exit(1);
 }
 
 } // namespace
 
-void watchPlatformStart() {
+void watchPlatformStart(std::string display) {
+    displayAskedFor = std::move(display);
     qtHandler = qInstallMessageHandler(holdMessage);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
+
 namespace quandrelle {
 
 // The look every run shares: the classic style, which draws the designed
@@ -11,11 +13,13 @@ namespace quandrelle {
 void prepareApplication();
 
 // Around making the QApplication: Qt ends the program with abort() when its
-// platform cannot start, as when DISPLAY names a server that is not there,
-// after lines of its own in English. Between these two calls that ends
-// instead with one line in the program's words and status 1; Qt's messages
-// meanwhile are held back, and passed on once the platform has started.
-void watchPlatformStart();
+// platform cannot start, after lines of its own in English. Between these
+// two calls it ends instead with status 1: where the display named
+// (`display`, as the user named it) cannot be reached, with one line in the
+// program's words; otherwise with Qt's own lines, which say best what went
+// wrong. Qt's messages meanwhile are held back, and passed on once the
+// platform has started.
+void watchPlatformStart(std::string display);
 void platformStarted();
 
 } // namespace quandrelle

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the program says when started from a terminal, before any window:
-// --version and --help print and end it, also without a display; without a
-// display it says in one line that it needs a graphical session. Every other
-// argument is left to Qt, which ignores what it does not know.
+// What the program does when started from a terminal, before any window:
+// --version and --help print and end it, --report and --search run without
+// a display; without a display the program says in one line that it needs a
+// graphical session. Qt's own options are left to Qt.
 
-#include <optional>
+#include <string>
+#include <variant>
 
 namespace quandrelle {
 
-// The exit status when the program ends here, or nothing when its window
-// opens.
-std::optional<int> answerCommandLine(int argc, char* argv[]);
+// The exit status when the program ends here; or, when its window opens,
+// the display it is to open on, as the user named it ("DISPLAY=:0",
+// "-display :1"), for the line that says it cannot be reached.
+std::variant<int, std::string> answerCommandLine(int argc, char* argv[]);
 
 } // namespace quandrelle

@@ -6,10 +6,11 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    if (const auto status = quandrelle::answerCommandLine(argc, argv)) {
+    auto answer = quandrelle::answerCommandLine(argc, argv);
+    if (const int* status = std::get_if<int>(&answer)) {
         return *status;
     }
-    quandrelle::watchPlatformStart();
+    quandrelle::watchPlatformStart(std::get<std::string>(std::move(answer)));
     QApplication application(argc, argv);
     quandrelle::platformStarted();
     quandrelle::prepareApplication();

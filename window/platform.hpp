@@ -4,8 +4,8 @@
 // platform_unix.cpp (Linux and other X11 or Wayland systems) and
 // platform_windows.cpp.
 
-#include <atomic>
-#include <cstdio>
+#include <optional>
+#include <string>
 
 namespace quandrelle::platform {
 
@@ -14,19 +14,9 @@ namespace quandrelle::platform {
 void prepareProcess();
 
 // Why no window can be shown, in a sentence for the terminal (German, as the
-// window is); nullptr where there is a display to connect to, or a platform
-// asked for (QT_QPA_PLATFORM, -platform) that needs none.
-const char* whyNoWindow(int argc, const char* const argv[]);
-
-// Lets text printed before the window opens reach the terminal the program
-// was started from, in UTF-8; output sent to a file or a pipe stays there.
-void reachTerminal();
-
-// Whether `stream` is a terminal, where a person watches.
-bool isTerminal(std::FILE* stream);
-
-// A flag that Ctrl+C sets from now on, instead of ending the program; a
-// second Ctrl+C ends it as usual.
-const std::atomic<bool>& catchInterrupt();
+// window is); nullptr where a display is named (`displayNamed`: by
+// DISPLAY, WAYLAND_DISPLAY or Qt's options), or the platform asked for
+// (-platform, else QT_QPA_PLATFORM) needs none.
+const char* whyNoWindow(const std::optional<std::string>& platform, bool displayNamed);
 
 } // namespace quandrelle::platform

@@ -5,10 +5,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <io.h>
-
 namespace quandrelle::platform {
 
 // Windows's heap serves large blocks straight from virtual memory by itself,
@@ -20,55 +16,8 @@ void prepareProcess() {
     CreateMutexA(nullptr, FALSE, kApplicationId);
 }
 
-const char* whyNoWindow(int /*argc*/, const char* const /*argv*/[]) {
+const char* whyNoWindow(const std::optional<std::string>& /*platform*/, bool /*displayNamed*/) {
     return nullptr; // Windows always has its desktop
-}
-
-void reachTerminal() {
-    // Lines end in LF, as on every other system: the output of a search
-    // compares byte for byte wherever it was made.
-    _setmode(_fileno(stdout), _O_BINARY);
-    // A program for the graphical subsystem has no console of its own; the
-    // one it was started from, if any, takes what it prints, unless it was
-    // sent to a file or a pipe.
-    if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) {
-        return;
-    }
-    SetConsoleOutputCP(CP_UTF8);
-    const auto reach = [](std::FILE* stream, DWORD which) {
-        const HANDLE handle = GetStdHandle(which);
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE && _fileno(stream) >= 0) {
-            return true;
-        }
-        std::FILE* reopened = nullptr;
-        return freopen_s(&reopened, "CONOUT$", "w", stream) == 0;
-    };
-    if (!reach(stdout, STD_OUTPUT_HANDLE) || !reach(stderr, STD_ERROR_HANDLE)) {
-        return;
-    }
-    _setmode(_fileno(stdout), _O_BINARY);
-}
-
-bool isTerminal(std::FILE* stream) {
-    return _isatty(_fileno(stream)) != 0;
-}
-
-namespace {
-std::atomic<bool> interrupted{false};
-} // namespace
-
-const std::atomic<bool>& catchInterrupt() {
-    // The console calls this on a thread of its own; a second Ctrl+C is
-    // left to the system, which ends the program.
-    SetConsoleCtrlHandler(
-        [](DWORD event) -> BOOL {
-            if (event != CTRL_C_EVENT || interrupted.exchange(true)) {
-                return FALSE;
-            }
-            return TRUE;
-        },
-        TRUE);
-    return interrupted;
 }
 
 } // namespace quandrelle::platform

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "commands/command_line_search.hpp"
+#include "command_line/report_and_search.hpp"
 
 #include "commands/output_texts.hpp"
-#include "scripted_window.hpp"
+#include "tests/commands/scripted_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,13 @@ namespace {
 
 using testing::ScriptedWindow;
 
-// What a function wrote to its stream, and the status it returned.
+const std::atomic<int> never{0};
+
+// What a function wrote to its output, and the status it returned.
 template <typename Write> std::pair<std::string, int> written(Write write) {
     std::FILE* file = std::tmpfile();
-    const int status = write(file);
+    LineOutput out(fileno(file), never);
+    const int status = write(out);
     std::rewind(file);
     std::string text;
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
@@ -47,7 +50,8 @@ TEST(CommandLine, ReportIsTheWindowsInItsRange) {
         ScriptedWindow window;
         window.type(Control::Text1, std::to_string(n));
         window.click(Control::Command1);
-        const auto [text, status] = written([&](std::FILE* out) { return reportToStream(n, out); });
+        const auto [text, status] =
+            written([&](LineOutput& out) { return reportToOutput(n, out); });
         ASSERT_EQ(status, 0);
         ASSERT_EQ(text, withLineFeeds(window.output())) << n;
         ASSERT_EQ(reportText(n).summary, window.announced.at(0)) << n;
@@ -64,7 +68,6 @@ struct Search {
 TEST(CommandLine, SearchIsTheWindowsInItsRange) {
     const Search searches[] = {{"1", "0", 7},  {"0", "1", 6},  {"2", "0", 7},
                                {"1", "-1", 7}, {"1", "12", 5}, {"0", "0", 3}};
-    const std::atomic<bool> never{false};
     for (const Search& s : searches) {
         ScriptedWindow window;
         window.type(Control::txtK1, s.k1);
@@ -79,25 +82,27 @@ TEST(CommandLine, SearchIsTheWindowsInItsRange) {
             request.to *= 10;
         }
         const auto [text, status] = written(
-            [&](std::FILE* out) { return searchToStream(request, out, nullptr, never, 2); });
+            [&](LineOutput& out) { return searchToOutput(request, out, nullptr, never, 2); });
         EXPECT_EQ(status, 0);
         EXPECT_EQ(text, withLineFeeds(window.output())) << s.k1 << " " << s.k2;
     }
 }
 
-// Interrupted before the first number, the search says where it stopped.
-TEST(CommandLine, InterruptedSearchEndsWithTheAbortLine) {
-    const std::atomic<bool> interrupted{true};
-    const SearchRequest request{0, 1, 1000, 2000};
-    const auto [text, status] = written(
-        [&](std::FILE* out) { return searchToStream(request, out, nullptr, interrupted, 2); });
-    EXPECT_EQ(status, 130);
-    EXPECT_EQ(text, "\nSuche gestartet\n\nSuche abgebrochen bei 1000\n");
+// Stopped before the first number, the search says where it stopped, and
+// ends with the status the signal asks for (Ctrl+C, SIGTERM, SIGHUP).
+TEST(CommandLine, StoppedSearchEndsWithTheAbortLine) {
+    for (const int signalled : {130, 143, 129}) {
+        const std::atomic<int> stop{signalled};
+        const SearchRequest request{0, 1, 1000, 2000};
+        const auto [text, status] = written(
+            [&](LineOutput& out) { return searchToOutput(request, out, nullptr, stop, 2); });
+        EXPECT_EQ(status, signalled);
+        EXPECT_EQ(text, "\nSuche gestartet\n\nSuche abgebrochen bei 1000\n");
+    }
 }
 
 // k1·n + k2 beyond 64 bits for some n of the range: exact all the same.
 TEST(CommandLine, ConditionsAtTheEndsOfSixtyFourBits) {
-    const std::atomic<bool> never{false};
     struct Case {
         SearchRequest request;
         std::string hits;
@@ -116,13 +121,15 @@ TEST(CommandLine, ConditionsAtTheEndsOfSixtyFourBits) {
          " 29  Primfaktoren: 29 ' 1 , \n"},
         // S(1) = 0: 1 meets S(n) = 0·n + 0, from 1 on.
         {{0, 0, 1, 1}, " 1  Primfaktoren:\n"},
+        // A range without a number: from 2 (the default) to 1.
+        {{0, 0, 2, 1}, ""},
         // The largest prime below 10^14, near the largest limit.
         {{0, 1, 99'999'999'999'972, 100'000'000'000'000},
          " 99999999999973  Primfaktoren: 99999999999973 ' 1 , \n"},
     };
     for (const Case& c : cases) {
         const auto [text, status] = written(
-            [&](std::FILE* out) { return searchToStream(c.request, out, nullptr, never, 2); });
+            [&](LineOutput& out) { return searchToOutput(c.request, out, nullptr, never, 2); });
         EXPECT_EQ(status, 0);
         EXPECT_EQ(text, "\nSuche gestartet\n" + c.hits + "\nSuche beendet\n")
             << c.request.k1 << " " << c.request.k2;

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the command line needs of the system it runs on, one file each:
+// operating_system_unix.cpp and operating_system_windows.cpp. Nothing here
+// uses Qt, so that a program without a window can use it.
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+namespace quandrelle::os {
+
+// Once, before the command line writes anything: standard streams that the
+// caller closed are opened again on a device that takes no write, so that
+// writing to a closed standard output still fails as it should while no
+// file the program opens takes its place; the system's messages speak the
+// user's language; on Windows, what is printed reaches the console the
+// program was started from, unless it was sent to a file or a pipe, and
+// lines end in LF as everywhere else.
+void prepareStandardStreams();
+
+// Whether the file descriptor is a terminal, where a person watches.
+bool isTerminal(int fd);
+
+// From now on the first Ctrl+C, SIGTERM or SIGHUP (on Windows Ctrl+C or
+// Ctrl+Break) no longer ends the program but sets this to the exit status
+// that conventionally reports it: 130, 143, 129. A second one ends the
+// program as usual. A signal also interrupts a write that waits for room.
+const std::atomic<int>& catchStopSignals();
+
+// Whether a write to fd can wait for a reader (a pipe, a socket, a
+// terminal) rather than go straight to a disk.
+bool writesCanWait(int fd);
+
+// Waits up to `milliseconds` until fd takes at least PIPE_BUF bytes without
+// waiting, or reports an error; whether it does.
+bool waitUntilWritable(int fd, int milliseconds);
+
+// Writes up to `size` bytes; how many it wrote, or −1 with errno set (EINTR
+// where a signal came first).
+long writeSome(int fd, const char* data, std::size_t size);
+
+// The most a write to a pipe takes at once when the pipe has room.
+std::size_t atomicWriteSize();
+
+// Whether fd is a pipe or a socket whose reader has gone.
+bool readerGone(int fd);
+
+// Ends the program as a write to a pipe without a reader does, by SIGPIPE
+// (status 141 in a shell), so that `| head` ends a search quietly; returns
+// where SIGPIPE is ignored.
+void endAsByBrokenPipe();
+
+// The system's words for an errno value.
+std::string errorText(int error);
+
+} // namespace quandrelle::os

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "operating_system.hpp"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quandrelle::os {
+
+void prepareStandardStreams() {
+    // Opened read-only, a stream that was closed refuses every write with
+    // EBADF, as a closed one does; the lowest free number is the one that
+    // was closed.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            open("/dev/null", O_RDONLY | O_CLOEXEC);
+        }
+    }
+    // Only the categories of messages and characters: numbers are written
+    // the program's own way, whatever the locale.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+}
+
+bool isTerminal(int fd) {
+    return isatty(fd) != 0;
+}
+
+namespace {
+
+std::atomic<int> stopStatus{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+void onStopSignal(int signal) {
+    int none = 0;
+    stopStatus.compare_exchange_strong(none, 128 + signal);
+}
+
+} // namespace
+
+const std::atomic<int>& catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a write that waits for a reader returns, so that the
+    // program can end even while nobody reads what it writes.
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+    return stopStatus;
+}
+
+bool writesCanWait(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+}
+
+bool waitUntilWritable(int fd, int milliseconds) {
+    pollfd watched{fd, POLLOUT, 0};
+    return poll(&watched, 1, milliseconds) > 0;
+}
+
+long writeSome(int fd, const char* data, std::size_t size) {
+    return static_cast<long>(write(fd, data, size));
+}
+
+std::size_t atomicWriteSize() {
+    return PIPE_BUF;
+}
+
+bool readerGone(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+        return false;
+    }
+    // A pipe without a reader reports an error to its writer, a socket a
+    // hang-up, without anything being written.
+    pollfd watched{fd, POLLOUT, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+void endAsByBrokenPipe() {
+    raise(SIGPIPE);
+}
+
+std::string errorText(int error) {
+    return std::strerror(error);
+}
+
+} // namespace quandrelle::os

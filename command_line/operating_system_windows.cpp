@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "operating_system.hpp"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+
+namespace quandrelle::os {
+
+void prepareStandardStreams() {
+    // Lines end in LF, as on every other system: the output of a search
+    // compares byte for byte wherever it was made.
+    _setmode(_fileno(stdout), _O_BINARY);
+    // A program for the graphical subsystem has no console of its own; the
+    // one it was started from, if any, takes what it prints, unless it was
+    // sent to a file or a pipe.
+    if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) {
+        return;
+    }
+    SetConsoleOutputCP(CP_UTF8);
+    const auto reach = [](std::FILE* stream, DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE && _fileno(stream) >= 0) {
+            return true;
+        }
+        std::FILE* reopened = nullptr;
+        return freopen_s(&reopened, "CONOUT$", "w", stream) == 0;
+    };
+    if (!reach(stdout, STD_OUTPUT_HANDLE) || !reach(stderr, STD_ERROR_HANDLE)) {
+        return;
+    }
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+bool isTerminal(int fd) {
+    return _isatty(fd) != 0;
+}
+
+namespace {
+std::atomic<int> stopStatus{0};
+} // namespace
+
+const std::atomic<int>& catchStopSignals() {
+    // The console calls this on a thread of its own; a second Ctrl+C is
+    // left to the system, which ends the program.
+    SetConsoleCtrlHandler(
+        [](DWORD event) -> BOOL {
+            if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+                return FALSE;
+            }
+            int none = 0;
+            return stopStatus.compare_exchange_strong(none, 130) ? TRUE : FALSE;
+        },
+        TRUE);
+    return stopStatus;
+}
+
+bool writesCanWait(int /*fd*/) {
+    return false; // a write to a pipe here is not interrupted by Ctrl+C
+}
+
+bool waitUntilWritable(int /*fd*/, int /*milliseconds*/) {
+    return true;
+}
+
+long writeSome(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(size));
+}
+
+std::size_t atomicWriteSize() {
+    return 4096;
+}
+
+bool readerGone(int /*fd*/) {
+    return false; // a write finds out
+}
+
+void endAsByBrokenPipe() {}
+
+std::string errorText(int error) {
+    char text[256];
+    strerror_s(text, sizeof text, error);
+    return text;
+}
+
+} // namespace quandrelle::os

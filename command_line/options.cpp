@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "options.hpp"
+
+#include "arithmetic/divisor_sum_sieve.hpp"
+
+#include <array>
+#include <charconv>
+#include <limits>
+#include <span>
+
+namespace quandrelle {
+
+namespace {
+
+enum class Name : std::uint8_t { Help, Version, Report, Search, To, From, Count };
+
+struct Option {
+    std::string_view name;
+    Name id;
+    int values;                   // how many words follow it
+    std::string_view whenMissing; // what is said when they do not
+};
+
+constexpr Option kOptions[] = {
+    {"--help", Name::Help, 0, ""},
+    {"--version", Name::Version, 0, ""},
+    {"--report", Name::Report, 1, "--report braucht eine Zahl N"},
+    {"--search", Name::Search, 2, "--search braucht zwei Zahlen K1 und K2"},
+    {"--to", Name::To, 1, "--to braucht eine Zahl"},
+    {"--from", Name::From, 1, "--from braucht eine Zahl"},
+};
+
+// Qt's own options, which go on to Qt; those that name a value take the
+// next word, or one joined by "=". Qt reads them with one dash or two.
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true},    {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"display", true},         {"geometry", true},
+    {"reverse", false},        {"widgetcount", false},
+    {"nograb", false},         {"dograb", false},
+    {"sync", false},           {"qmljsdebugger", true},
+};
+
+// The Qt option that a word names: "-name", "--name", or with a value
+// joined by "=".
+const QtOption* qtOptionOf(std::string_view word) {
+    if (!word.starts_with('-')) {
+        return nullptr;
+    }
+    word.remove_prefix(word.starts_with("--") ? 2 : 1);
+    const std::size_t joined = word.find('=');
+    for (const QtOption& option : kQtOptions) {
+        if (option.name == word.substr(0, joined) &&
+            (joined == std::string_view::npos || option.takesValue)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// A word that stands for an option, not a value: a dash and no digit, so
+// that -5 is a value (K2) and so is a lone "-".
+bool looksLikeOption(std::string_view word) {
+    return word.size() >= 2 && word[0] == '-' && (word[1] < '0' || word[1] > '9');
+}
+
+// A whole number in decimal digits, optionally with a minus sign (from_chars
+// takes no plus sign and no blank), within [lowest, highest].
+template <typename Integer>
+bool readWhole(std::string_view text, Integer lowest, Integer highest, Integer& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc{} && end == text.data() + text.size() &&
+           value >= lowest && value <= highest;
+}
+
+std::string quoted(std::string_view text) {
+    return "„" + std::string(text) + "“";
+}
+
+struct Given {
+    bool seen = false;
+    std::array<std::string_view, 2> values;
+};
+
+// Reads the words; fills `given` and the Qt options of `options`.
+std::string readWords(std::span<const char* const> words, bool qtOptions,
+                      std::array<Given, static_cast<std::size_t>(Name::Count)>& given,
+                      Options& options) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        // "--to=10" is "--to 10".
+        const std::size_t equals = word.find('=');
+        const std::string_view name = word.starts_with("--") ? word.substr(0, equals) : word;
+        const Option* option = nullptr;
+        for (const Option& candidate : kOptions) {
+            if (candidate.name == name &&
+                (equals == std::string_view::npos || candidate.values == 1)) {
+                option = &candidate;
+            }
+        }
+        if (option != nullptr) {
+            Given& it = given[static_cast<std::size_t>(option->id)];
+            const bool report = option->id == Name::Report || option->id == Name::Search;
+            if (report && (given[static_cast<std::size_t>(Name::Report)].seen ||
+                           given[static_cast<std::size_t>(Name::Search)].seen)) {
+                return "nur eine von --report und --search, und jede einmal";
+            }
+            if (it.seen) {
+                return std::string(option->name) + " steht mehr als einmal";
+            }
+            it.seen = true;
+            if (equals != std::string_view::npos && name.size() == equals) {
+                it.values[0] = word.substr(equals + 1);
+                continue;
+            }
+            for (int k = 0; k < option->values; ++k) {
+                if (i + 1 >= words.size() || looksLikeOption(words[i + 1])) {
+                    return std::string(option->whenMissing);
+                }
+                it.values[static_cast<std::size_t>(k)] = words[++i];
+            }
+            continue;
+        }
+        if (const QtOption* qt = qtOptions ? qtOptionOf(word) : nullptr) {
+            std::optional<std::string> value;
+            if (const std::size_t joined = word.find('='); joined != std::string_view::npos) {
+                value = std::string(word.substr(joined + 1));
+            } else if (qt->takesValue) {
+                if (i + 1 >= words.size()) {
+                    return std::string(word) + " braucht einen Wert";
+                }
+                value = words[++i];
+            }
+            if (qt->name == "platform") {
+                options.platform = value;
+            } else if (qt->name == "display") {
+                options.display = value;
+            }
+            continue;
+        }
+        return (word.starts_with('-') ? "unbekannte Option " : "unerwartetes Wort ") + quoted(word);
+    }
+    return "";
+}
+
+} // namespace
+
+ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
+    ReadOptions read;
+    Options& options = read.options;
+    std::array<Given, static_cast<std::size_t>(Name::Count)> given;
+    const std::span<const char* const> words(argv + 1, static_cast<std::size_t>(argc - 1));
+    read.refusal = readWords(words, qtOptions, given, options);
+    if (!read.refusal.empty()) {
+        return read;
+    }
+    const auto named = [&](Name name) -> const Given& {
+        return given[static_cast<std::size_t>(name)];
+    };
+    const Given& help = named(Name::Help);
+    const Given& version = named(Name::Version);
+    const Given& report = named(Name::Report);
+    const Given& search = named(Name::Search);
+    const Given& to = named(Name::To);
+    const Given& from = named(Name::From);
+    if ((to.seen || from.seen) && !search.seen) {
+        read.refusal = "--to und --from gehören zu --search";
+    } else if (search.seen && !to.seen) {
+        read.refusal = "--search braucht --to L";
+    } else if (help.seen) {
+        options.command = Options::Command::Help;
+    } else if (version.seen) {
+        options.command = Options::Command::Version;
+    } else if (report.seen) {
+        options.command = Options::Command::Report;
+        if (!readWhole<std::uint64_t>(report.values[0], 1,
+                                      std::numeric_limits<std::uint64_t>::max(), options.n)) {
+            read.refusal = "N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht " +
+                           quoted(report.values[0]);
+        }
+    } else if (search.seen) {
+        options.command = Options::Command::Search;
+        constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+        constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+        SearchRequest& request = options.search;
+        if (!readWhole<std::int64_t>(search.values[0], 0, kMost, request.k1)) {
+            read.refusal = "K1 muss eine ganze Zahl von 0 bis " + std::to_string(kMost) +
+                           " sein, nicht " + quoted(search.values[0]);
+        } else if (!readWhole<std::int64_t>(search.values[1], kLeast, kMost, request.k2)) {
+            read.refusal = "K2 muss eine ganze Zahl von " + std::to_string(kLeast) + " bis " +
+                           std::to_string(kMost) + " sein, nicht " + quoted(search.values[1]);
+        } else if (!readWhole<std::uint64_t>(to.values[0], 1, DivisorSumSieve::kLargestLimit,
+                                             request.to)) {
+            read.refusal = "L muss eine ganze Zahl von 1 bis " +
+                           std::to_string(DivisorSumSieve::kLargestLimit) + " sein, nicht " +
+                           quoted(to.values[0]);
+        } else if (from.seen &&
+                   !readWhole<std::uint64_t>(from.values[0], 1, request.to, request.from)) {
+            read.refusal =
+                "A muss eine ganze Zahl von 1 bis L sein, nicht " + quoted(from.values[0]);
+        } else if (!from.seen) {
+            request.from = 2;
+        }
+    }
+    return read;
+}
+
+} // namespace quandrelle

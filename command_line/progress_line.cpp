@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "progress_line.hpp"
+
+#include <algorithm>
+
+namespace quandrelle {
+
+namespace {
+
+// How long the speed must have been measured before the time left is shown:
+// at the start, the helpers' first batches all arrive at once.
+constexpr double kSecondsBeforeTimeLeft = 3;
+// Back to the line's start, and erase to its end: a terminal that echoed
+// "^C" after the line loses that too.
+constexpr char kErase[] = "\r\033[K";
+constexpr std::chrono::milliseconds kFirstShown{500};
+
+// "1:02:03" or "2:03", rounded up to whole seconds.
+std::string duration(double seconds) {
+    const auto whole = static_cast<long long>(std::min(seconds, 3.6e8) + 0.999);
+    char text[32];
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    }
+    return text;
+}
+
+} // namespace
+
+ProgressLine::ProgressLine(std::FILE* terminal, std::uint64_t first, std::uint64_t last)
+    : terminal_(terminal), first_(first), count_(last >= first ? last - first + 1 : 0),
+      started_(Clock::now()) {}
+
+ProgressLine::~ProgressLine() {
+    clear();
+}
+
+std::string ProgressLine::text(std::uint64_t done, std::uint64_t count, std::uint64_t measured,
+                               double seconds) {
+    // Per mille, written with the decimal comma.
+    const auto permille = static_cast<long long>(
+        1000 * static_cast<double>(done) / static_cast<double>(std::max<std::uint64_t>(count, 1)));
+    char line[160];
+    int length = std::snprintf(line, sizeof line, "%3lld,%lld %%", permille / 10, permille % 10);
+    if (seconds >= kSecondsBeforeTimeLeft && measured > 0) {
+        const double perSecond = static_cast<double>(measured) / seconds;
+        const double left = static_cast<double>(count - done) / perSecond;
+        std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
+                      "  %.0f Mio. Zahlen/s  noch %s", perSecond / 1e6, duration(left).c_str());
+    }
+    return line;
+}
+
+void ProgressLine::update(std::uint64_t next) {
+    if (terminal_ == nullptr) {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (!measuring_) {
+        measuring_ = true;
+        measuredFrom_ = now;
+        measuredFirst_ = next;
+    }
+    // Nothing for a search that ends within half a second; then twice a
+    // second, and at once after output has cleared the line.
+    if (now - started_ >= kFirstShown && (!visible_ || now - shown_ >= kFirstShown)) {
+        shown_ = now;
+        draw(next);
+    }
+}
+
+void ProgressLine::draw(std::uint64_t next) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - measuredFrom_).count();
+    const std::string line = text(next - first_, count_, next - measuredFirst_, seconds);
+    std::fprintf(terminal_, "%s%s", kErase, line.c_str());
+    std::fflush(terminal_);
+    visible_ = true;
+}
+
+void ProgressLine::clear() {
+    if (visible_) {
+        eraseLine();
+    }
+}
+
+void ProgressLine::eraseLine() {
+    if (terminal_ == nullptr) {
+        return;
+    }
+    std::fputs(kErase, terminal_);
+    std::fflush(terminal_);
+    visible_ = false;
+}
+
+} // namespace quandrelle

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The report and the search from the command line, for numbers far beyond
+// the window's: the window's texts with LF line ends, and nothing else, so
+// that a pipe gets the results alone.
+
+#include "line_output.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+namespace quandrelle {
+
+// Writes the report for 1 ≤ n < 2^64; returns the exit status: 0, or 1
+// where the output failed.
+int reportToOutput(std::uint64_t n, LineOutput& out);
+
+struct SearchRequest {
+    std::int64_t k1 = 0; // k1 ≥ 0
+    std::int64_t k2 = 0;
+    std::uint64_t from = 2; // 1 ≤ from, to ≤ DivisorSumSieve::kLargestLimit; none where from > to
+    std::uint64_t to = 2;
+};
+
+// Writes "Suche gestartet", the line of every from ≤ n ≤ to with
+// S(n) = k1·n + k2, and "Suche beendet"; returns 0. Once `stop` is set, to
+// the exit status a signal asks for, it ends within a fraction of a second
+// with the abort line after the hits before the next untested number, and
+// returns that status. Where the output fails, it ends at once and returns
+// 1 (`out` says why). With a `progress` stream (a terminal), it shows
+// there, twice a second, how far it is, how fast it goes and how long it
+// will take, and clears that line before any output.
+int searchToOutput(const SearchRequest& request, LineOutput& out, std::FILE* progress,
+                   const std::atomic<int>& stop, unsigned helpers);
+
+} // namespace quandrelle

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Runs what the command line asks for other than the window, the same way
+// for both programs: the lines on standard output, progress on standard
+// error where that is a terminal, every write checked, and a failed one
+// named in one line on standard error.
+
+#include "options.hpp"
+
+#include <string_view>
+
+namespace quandrelle {
+
+// Prints `text` (--help, --version) on standard output; returns the exit
+// status: 0, or 1 where it could not be written.
+int printText(std::string_view text, const char* program);
+
+// Runs the report or the search of `options`; returns the exit status: 0;
+// 1 where the output failed; 130, 143 or 129 where Ctrl+C, SIGTERM or
+// SIGHUP stopped the search.
+int runReportOrSearch(const Options& options, const char* program);
+
+} // namespace quandrelle

@@ -1,0 +1,110 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What the program says from a terminal, with no display at all: --version
+# and --help print and end with 0; --report and --search need none; an
+# unknown option, a stray word, a missing, empty, repeated or wrong value get
+# one line naming it, the usage and 2; without a display, or with one that
+# cannot be reached (named by DISPLAY or by Qt's options), the program says
+# in one line that it needs a graphical session and ends with 1 instead of
+# letting Qt abort; any other failure of Qt's start is told in Qt's words.
+#
+#   cmake -D PROGRAM=<quandrelle> -D VERSION=<x.y.z> -P options_test.cmake
+
+function(run expected_status expected_output)
+    if(NOT DEFINED display)
+        set(display --unset=DISPLAY)
+    endif()
+    # Each argument in brackets, so that an empty one (written <empty> in
+    # the tables) stays an argument.
+    set(arguments "")
+    foreach(argument IN LISTS ARGN)
+        if(argument STREQUAL "<empty>")
+            set(argument "")
+        endif()
+        string(APPEND arguments " [==[${argument}]==]")
+    endforeach()
+    cmake_language(EVAL CODE "
+        execute_process(
+            COMMAND [==[${CMAKE_COMMAND}]==] -E env ${display} --unset=WAYLAND_DISPLAY
+                    --unset=QT_QPA_PLATFORM [==[${PROGRAM}]==] ${arguments}
+            OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)")
+    if(NOT status STREQUAL "${expected_status}")
+        message(FATAL_ERROR "quandrelle ${ARGN}: status ${status}, not ${expected_status}\n"
+                            "${output}${errors}")
+    endif()
+    if(NOT "${output}${errors}" MATCHES "${expected_output}")
+        message(FATAL_ERROR "quandrelle ${ARGN} said:\n${output}${errors}\n"
+                            "expected to match: ${expected_output}")
+    endif()
+    message(STATUS "quandrelle ${ARGN}: ${status}")
+endfunction()
+
+string(REPLACE "." "\\." version "${VERSION}")
+run(0 "^quandrelle ${version}\nCopyright [^\n]+\nLizenz GPL-3\\.0-or-later: [^\n]+\n$" --version)
+set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\| --search K1 K2 --to L \\[--from A\\]\\]\n")
+run(0 "^${usage}\n.*--version   Version und Lizenz.*--report N .*--search K1 K2 --to L" --help)
+run(0 "^\n n = 8128\n Primzahlpotenzen 2 ' 6 ,  127 ' 1 , \n S\\(n\\)=  8128\n" --report 8128)
+run(0 "^\nSuche gestartet\n 6  Primfaktoren: 2 ' 1 ,  3 ' 1 , \n 28  [^\n]+\n\nSuche beendet\n$"
+    --search 1 0 --from 5 --to 100)
+# A negative K2 is a value, not an option; "--to=L" is "--to L".
+run(0 "^\nSuche gestartet\n 2  Primfaktoren: 2 ' 1 , \n 4  Primfaktoren: 2 ' 2 , \n\nSuche beendet\n$"
+    --search 1 -1 --to=5)
+# A is 2 unless given, also where L is 1: no number.
+run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 0 --to 1)
+foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Option „-h“"
+                       "-v;unbekannte Option „-v“" "extra;unerwartetes Wort „extra“"
+                       "--version;--foo;unbekannte Option „--foo“"
+                       "--report;--report braucht eine Zahl N"
+                       "--report;0;N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „0“"
+                       "--report;18446744073709551616;N muss eine ganze Zahl"
+                       "--report;+5;N muss eine ganze Zahl" "--report;5x;N muss eine ganze Zahl"
+                       "--search;1;--search braucht zwei Zahlen K1 und K2"
+                       "--search;1;0;--search braucht --to L"
+                       "--search;-1;0;--to;5;K1 muss eine ganze Zahl von 0 bis"
+                       "--search;1;0;--to;100000000000001;L muss eine ganze Zahl von 1 bis 100000000000000"
+                       "--search;1;0;--to;10;--from;11;A muss eine ganze Zahl von 1 bis L"
+                       "--search;1;0;--to;--to braucht eine Zahl"
+                       "--to;5;--to und --from gehören zu --search"
+                       "--report;5;--search;1;0;--to;5;nur eine von --report und --search"
+                       # An empty value is a wrong value, not a missing one.
+                       "--report;<empty>;N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „“"
+                       "--search;1;0;--to;<empty>;L muss eine ganze Zahl von 1 bis 100000000000000 sein, nicht „“"
+                       "--search;1;0;--to;10;--from;<empty>;A muss eine ganze Zahl von 1 bis L sein, nicht „“"
+                       "--search;<empty>;0;--to;10;K1 muss eine ganze Zahl von 0 bis"
+                       "--report=;N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „“"
+                       # An option where a value belongs: the value is missing.
+                       "--search;1;--to;10;--search braucht zwei Zahlen K1 und K2"
+                       "--report;--search;1;0;--to;10;--report braucht eine Zahl N"
+                       "--search;1;0;--from;--to;10;--from braucht eine Zahl"
+                       # Every option once.
+                       "--search;1;0;--to;30;--to;500;--to steht mehr als einmal"
+                       "--search;1;0;--to;30;--from;5;--from;7;--from steht mehr als einmal"
+                       "--search;1;0;--to;30;--from;10;--from;<empty>;--from steht mehr als einmal"
+                       "--report;5;--report;6;nur eine von --report und --search"
+                       "--help;--help;--help steht mehr als einmal"
+                       "--version;--version;--version steht mehr als einmal"
+                       # Numbers as the program writes them, nothing else.
+                       "--report;1 000;N muss eine ganze Zahl"
+                       "--report; 5;N muss eine ganze Zahl"
+                       "--search;1;12,5;--to;10;K2 muss eine ganze Zahl")
+    list(POP_BACK wrong message)
+    run(2 "^quandrelle: ${message}[^\n]*\n${usage}$" ${wrong})
+endforeach()
+run(1 "^quandrelle: braucht eine grafische Sitzung, aber weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt\n$")
+run(1 "^quandrelle: braucht eine grafische Sitzung" -platform xcb)
+# A display named that is not there: Qt would abort (134) after its own lines.
+# Qt's own options name a display as DISPLAY does.
+run(1 "^quandrelle: braucht eine grafische Sitzung, erreicht aber keine \\(-display :9877\\)\n$"
+    -display :9877)
+run(1 "^quandrelle: braucht eine grafische Sitzung, erreicht aber keine \\(-platform xcb:display=:9877\\)\n$"
+    -platform xcb:display=:9877)
+set(display DISPLAY=:9876)
+run(1 "^quandrelle: braucht eine grafische Sitzung, erreicht aber keine \\(DISPLAY=:9876\\)\n$")
+# Anything else that stops Qt's start, Qt explains: here, which platforms
+# there are instead of the one asked for.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=nosuchplatform ${PROGRAM}
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 1 OR NOT errors MATCHES "nosuchplatform" OR NOT errors MATCHES "offscreen"
+   OR errors MATCHES "grafische Sitzung")
+    message(FATAL_ERROR "QT_QPA_PLATFORM=nosuchplatform: status ${status}, said:\n${errors}")
+endif()
+message(STATUS "QT_QPA_PLATFORM=nosuchplatform: ${status}, in Qt's words")
