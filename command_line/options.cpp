@@ -3,8 +3,10 @@
 
 #include "arithmetic/divisor_sum_sieve.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <span>
 
@@ -56,13 +58,11 @@ const QtOption* qtOptionOf(std::string_view word) {
     }
     word.remove_prefix(word.starts_with("--") ? 2 : 1);
     const std::size_t joined = word.find('=');
-    for (const QtOption& option : kQtOptions) {
-        if (option.name == word.substr(0, joined) &&
-            (joined == std::string_view::npos || option.takesValue)) {
-            return &option;
-        }
-    }
-    return nullptr;
+    const auto* found = std::ranges::find_if(kQtOptions, [&](const QtOption& option) {
+        return option.name == word.substr(0, joined) &&
+               (joined == std::string_view::npos || option.takesValue);
+    });
+    return found == std::end(kQtOptions) ? nullptr : found;
 }
 
 // A word that stands for an option, not a value: a dash and no digit, so
@@ -98,13 +98,11 @@ std::string readWords(std::span<const char* const> words, bool qtOptions,
         // "--to=10" is "--to 10".
         const std::size_t equals = word.find('=');
         const std::string_view name = word.starts_with("--") ? word.substr(0, equals) : word;
-        const Option* option = nullptr;
-        for (const Option& candidate : kOptions) {
-            if (candidate.name == name &&
-                (equals == std::string_view::npos || candidate.values == 1)) {
-                option = &candidate;
-            }
-        }
+        const auto* found = std::ranges::find_if(kOptions, [&](const Option& candidate) {
+            return candidate.name == name &&
+                   (equals == std::string_view::npos || candidate.values == 1);
+        });
+        const Option* option = found == std::end(kOptions) ? nullptr : found;
         if (option != nullptr) {
             Given& it = given[static_cast<std::size_t>(option->id)];
             const bool report = option->id == Name::Report || option->id == Name::Search;
