@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "divisor_sum_sieve.hpp"
 
+#include "number_text.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -34,6 +36,16 @@ std::uint64_t inverseModulo2To64(std::uint64_t odd) {
 
 constexpr std::size_t kBucketsKeepingMemory = 64;
 
+// The inverse of an odd number modulo 2^16: its own inverse modulo 8, and
+// three steps of 3 → 6 → 12 → 24 bits.
+std::uint16_t inverseModulo2To16(std::uint32_t odd) {
+    std::uint32_t inverse = odd;
+    for (int step = 0; step < 3; ++step) {
+        inverse *= 2 - odd * inverse;
+    }
+    return static_cast<std::uint16_t>(inverse);
+}
+
 std::uint64_t firstMultipleFrom(std::uint64_t start, std::uint64_t step) {
     return (start + step - 1) / step * step;
 }
@@ -45,6 +57,7 @@ DivisorSumSieve::DivisorSumSieve(std::uint64_t limit)
     assert(limit <= kLargestLimit);
     const std::uint64_t root = integerSquareRoot(limit);
     std::vector<bool> composite(root + 1, false);
+    std::vector<std::uint32_t> largePrimes;
     for (std::uint64_t p = 3; p <= root; p += 2) {
         if (composite[p]) {
             continue;
@@ -52,10 +65,8 @@ DivisorSumSieve::DivisorSumSieve(std::uint64_t limit)
         for (std::uint64_t m = p * p; m <= root; m += 2 * p) {
             composite[m] = true;
         }
-        const std::uint64_t inverse = inverseModulo2To64(p);
         if (p >= kBlockSize) {
-            largePrimes_.push_back({0, inverse, std::numeric_limits<std::uint64_t>::max() / p,
-                                    static_cast<std::uint32_t>(p)});
+            largePrimes.push_back(static_cast<std::uint32_t>(p));
             continue;
         }
         // σ(p^(k−1)) = sumBefore becomes σ(p^k) = sum: shifting out the
@@ -65,16 +76,18 @@ DivisorSumSieve::DivisorSumSieve(std::uint64_t limit)
         for (std::uint64_t power = p; power <= limit; power *= p) {
             const std::uint64_t sum = sumBefore + power;
             const int shift = std::countr_zero(sumBefore);
-            walks_.push_back({power, inverse, 0, inverseModulo2To64(sumBefore >> shift) * sum,
+            walks_.push_back({power, inverseModulo2To64(p), 0,
+                              inverseModulo2To64(sumBefore >> shift) * sum,
                               static_cast<std::uint32_t>(p), shift});
             sumBefore = sum;
         }
     }
-    if (!largePrimes_.empty()) {
+    if (!largePrimes.empty()) {
         // A large prime's next multiple lies less than its own distance,
         // and so less than √limit, beyond the block at hand.
         buckets_.resize(root / kBlockSize + 2);
     }
+    largePrimes_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(largePrimes));
 }
 
 DivisorSumSieve::DivisorSumSieve(const DivisorSumSieve& other)
@@ -91,10 +104,12 @@ void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
         bucket.clear();
     }
     bucket_ = 0;
-    for (LargePrime large : largePrimes_) {
-        large.next = firstMultipleFrom(start, large.prime);
-        if (large.next <= limit_) {
-            buckets_[(large.next - start) / kBlockSize].push_back(large);
+    for (const std::uint32_t prime : *largePrimes_) {
+        const std::uint64_t next = firstMultipleFrom(start, prime);
+        if (next <= limit_) {
+            buckets_[(next - start) / kBlockSize].push_back(
+                {prime, static_cast<std::uint16_t>((next - start) % kBlockSize),
+                 inverseModulo2To16(prime)});
         }
     }
 }
@@ -148,40 +163,45 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start) {
         } else {
             placeLargePrimes(start);
         }
-        // Each visit divides the prime's whole power out; a multiple of the
-        // prime leaves a quotient of at most mostQuotient when multiplied
-        // by the inverse, any other number a larger one.
+        // Each visit divides the prime's whole power out. Multiplied by the
+        // inverse, a multiple of the prime gives its quotient, any other
+        // number one so large that times the prime it passes 2^64.
         std::vector<LargePrime>& here = buckets_[bucket_];
-        for (LargePrime& large : here) {
-            const std::uint64_t i = large.next - start;
+        for (const LargePrime& large : here) {
+            const std::uint64_t i = large.offset;
             if (i >= count) {
                 continue; // beyond the limit, in a last block cut short
             }
+            const std::uint64_t prime = large.prime;
+            std::uint64_t inverse = large.inverse;
+            inverse *= 2 - prime * inverse; // 32 bits
+            inverse *= 2 - prime * inverse; // 64 bits
             Entry& entry = entries_[i];
-            std::uint64_t cofactor = entry.cofactor * large.inverse;
-            std::uint64_t power = large.prime;
+            std::uint64_t cofactor = entry.cofactor * inverse;
+            std::uint64_t power = prime;
             std::uint64_t sum = 1 + power;
-            while (cofactor * large.inverse <= large.mostQuotient)
+            while (static_cast<UInt128>(cofactor * inverse) * prime >> 64U == 0)
                 [[unlikely]] {
-                    cofactor *= large.inverse;
-                    power *= large.prime;
+                    cofactor *= inverse;
+                    power *= prime;
                     sum += power;
                 }
             entry.cofactor = cofactor;
             entry.sigma *= sum;
-            large.next += large.prime;
-            if (large.next <= limit_) {
+            const std::uint64_t ahead = i + prime;
+            if (start + ahead <= limit_) {
                 // At least one block on, so never into `here`.
-                buckets_[(bucket_ + (large.next - start) / kBlockSize) % buckets_.size()].push_back(
-                    large);
+                buckets_[(bucket_ + ahead / kBlockSize) % buckets_.size()].push_back(
+                    {large.prime, static_cast<std::uint16_t>(ahead % kBlockSize), large.inverse});
             }
         }
         // The buckets of the next few blocks hold the most: each fills as its
         // block comes near. Where there are many (limits from about 10^12),
         // an emptied bucket gives its memory back, so that all of them
         // together hold about what they have in them, not each the most it
-        // ever had (1.3 GB against 0.4 GB for eight helpers near 10^14); a
-        // few keep theirs, which saves allocating it anew for every block.
+        // ever had (for eight helpers near 10^14, back when an entry took 32
+        // bytes: 1.3 GB against 0.4 GB); a few keep theirs, which saves
+        // allocating it anew for every block.
         if (buckets_.size() > kBucketsKeepingMemory) {
             std::vector<LargePrime>().swap(here);
         } else {

@@ -26,14 +26,14 @@ class DivisorSumSieve {
 public:
     static constexpr std::uint32_t kBlockSize = 1U << 14;
     // The largest limit: σ stays below 2^63, and the primes up to √limit
-    // (664,579 of them) a few tens of megabytes.
-    static constexpr std::uint64_t kLargestLimit = 100'000'000'000'000;
+    // (5,761,455 of them) take 23 MB, and the buckets of each sieve 46 MB.
+    static constexpr std::uint64_t kLargestLimit = 10'000'000'000'000'000;
 
     // Prepares for numbers from 1 up to `limit` (at most kLargestLimit).
     explicit DivisorSumSieve(std::uint64_t limit);
-    // A sieve that goes on as `other` would, with a working array of its
-    // own: finding the primes up to √limit anew takes a sixth of a second
-    // near 10^14, a copy of them a few milliseconds.
+    // A sieve that goes on as `other` would, with a working array and
+    // buckets of its own, and the same list of large primes: finding the
+    // primes up to √limit anew takes a sixth of a second near 10^14.
     DivisorSumSieve(const DivisorSumSieve& other);
     DivisorSumSieve& operator=(const DivisorSumSieve&) = delete;
     DivisorSumSieve(DivisorSumSieve&&) = default;
@@ -56,10 +56,15 @@ public:
         return entries_[n - blockStart_].sigma;
     }
 
-    // What is left of n, a number of the block sieved last, once the sieve's
-    // primes (those up to √limit) are divided out: 1, or the one prime factor
-    // of n above √limit. A prime factor between √n and √limit is divided out
-    // like any other (for limit 100, largePrime(6) is 1, not 3).
+    // What is left of n, a number of the block sieved last, once the primes
+    // that walked this block are divided out: 1, or n's largest prime
+    // factor, which then divides n once and lies above √(blockEnd() − 1).
+    // A prime walks a block whose last number reaches its square, or when it
+    // is at least kBlockSize; so in blocks from 2^28 on, what is left is 1
+    // or n's one prime factor above √limit. In the first blocks a prime below
+    // √limit may be left (for limit 10^5, largePrime(131) is 131), and a
+    // prime factor between √n and √limit may be divided out (for limit 100,
+    // largePrime(6) is 1, not 3).
     [[nodiscard]] std::uint64_t largePrime(std::uint64_t n) const {
         assert(n >= blockStart_ && n < blockEnd_);
         return entries_[n - blockStart_].cofactor;
@@ -68,7 +73,7 @@ public:
     // How many primes and prime powers walk each block, and how many primes
     // wait in buckets: what finding every first multiple anew costs when a
     // block does not follow the one before.
-    [[nodiscard]] std::size_t walkCount() const { return walks_.size() + largePrimes_.size(); }
+    [[nodiscard]] std::size_t walkCount() const { return walks_.size() + largePrimes_->size(); }
 
 private:
     // The multiples of one odd prime power p^k below the block size, or of
@@ -83,19 +88,24 @@ private:
         std::uint32_t prime; // p
         int shift;           // σ ↦ (σ >> shift) · multiplier is the exchange
     };
-    // A prime of at least the block size, waiting for the block of its next
-    // multiple. It divides its whole power out at each visit.
+    // A prime of at least the block size, waiting in the bucket of the block
+    // of its next multiple, at `offset` in that block. It divides its whole
+    // power out at each visit. Eight bytes, for there are millions of them
+    // in the buckets of every sieve (5.8 million up to √10^16): its inverse
+    // modulo 2^64, which divides by it, is lifted at each visit from the
+    // low 16 bits kept here, in two steps of Newton's iteration.
     struct LargePrime {
-        std::uint64_t next;
-        std::uint64_t inverse;
-        std::uint64_t mostQuotient; // x is a multiple of p when x · inverse ≤ this
         std::uint32_t prime;
+        std::uint16_t offset;
+        std::uint16_t inverse; // prime · inverse ≡ 1 (mod 2^16)
     };
+    static_assert(sizeof(LargePrime) == 8);
     void placeLargePrimes(std::uint64_t start);
 
     std::uint64_t limit_;
-    std::vector<Walk> walks_;             // each prime's powers in ascending order
-    std::vector<LargePrime> largePrimes_; // every large prime, for a block after a jump
+    std::vector<Walk> walks_; // each prime's powers in ascending order
+    // Every large prime, for a block after a jump; the same for every copy.
+    std::shared_ptr<const std::vector<std::uint32_t>> largePrimes_;
     // buckets_[(bucket_ + d) % size] holds the large primes whose next
     // multiple lies d blocks after the current one.
     std::vector<std::vector<LargePrime>> buckets_;

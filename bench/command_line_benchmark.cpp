@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How fast the command line's search is past the window's range, measured
-// side by side in one run: all of [2, 10^10] for S(n) = 2n (the 3-perfect
-// numbers) on 8, 2 and 1 cores; the time per number near 10^10 against the
-// window's range, on one core; and the same window of numbers by PARI/GP's
-// loop where gp is installed. Prints figures and ratios; it passes or fails
-// nothing.
+// side by side in one run: how soon a stop (Ctrl+C) ends a search near 10^9,
+// 10^12 and 10^14; all of [2, 10^10] for S(n) = 2n (the 3-perfect numbers)
+// on 8, 2 and 1 cores; the time per number near 10^10 against the window's
+// range, on one core; and the same window of numbers by PARI/GP's loop where
+// gp is installed. Prints figures and ratios; it passes or fails nothing.
 //
 //   build/bench/bench/command_line_benchmark [limit]     (limit: 10^10 by default)
 
 #include "arithmetic/sieve_ahead.hpp"
 #include "command_line/report_and_search.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,39 @@ double searchSeconds(const SearchRequest& request, unsigned cores) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::fclose(nowhere);
     return took.count();
+}
+
+// How long a stop (Ctrl+C) takes to end a search of all cores near
+// `limit`: the search runs a while, the stop flag is set, and the time until
+// the search has returned, its helpers joined, is taken; the longest and
+// the middle of `trials` stops at different moments.
+void stopLatency(std::uint64_t limit, int trials) {
+    std::FILE* nowhere = std::fopen("/dev/null", "w");
+    std::vector<double> latencies;
+    std::mt19937 random(static_cast<unsigned>(limit));
+    for (int trial = 0; trial < trials; ++trial) {
+        std::atomic<int> stop{0};
+        quandrelle::LineOutput out(fileno(nowhere), stop);
+        std::chrono::steady_clock::time_point stopped;
+        const auto wait = std::uniform_int_distribution<int>(300, 1500)(random);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            stopped = std::chrono::steady_clock::now();
+            stop = 130;
+        });
+        const std::uint64_t first = limit > 100'000'000'000 ? limit - 100'000'000'000 : 2;
+        quandrelle::searchToOutput({2, 0, first, limit}, out, nullptr, stop,
+                                   quandrelle::SieveAhead::helpersForThisMachine());
+        const auto returned = std::chrono::steady_clock::now();
+        stopper.join();
+        latencies.push_back(std::chrono::duration<double>(returned - stopped).count());
+        std::fprintf(stderr, "wait %d latency %.3f\n", wait, latencies.back());
+    }
+    std::fclose(nowhere);
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("  near %.0e: longest %.3f s, middle %.3f s of %d stops\n",
+                static_cast<double>(limit), latencies.back(), latencies[latencies.size() / 2],
+                trials);
 }
 
 // Seconds for PARI/GP's loop over the same numbers, or a negative value
@@ -53,6 +90,12 @@ double gpSeconds(std::uint64_t first, std::uint64_t last) {
 int main(int argc, char* argv[]) {
     const std::uint64_t limit = argc > 1 ? std::stoull(argv[1]) : 10'000'000'000;
     const unsigned machine = quandrelle::SieveAhead::helpersForThisMachine();
+    std::printf("Ctrl+C to the end of a search on every core (goal: at most 0.2 s):\n");
+    for (const std::uint64_t near :
+         {1'000'000'000ULL, 1'000'000'000'000ULL, 100'000'000'000'000ULL}) {
+        stopLatency(near, 7);
+    }
+
     std::printf("S(n) = 2n over [2, %llu]; this process may use %u cores\n",
                 static_cast<unsigned long long>(limit), machine > 0 ? machine : 1);
     for (const unsigned cores : {8U, 2U, 1U}) {

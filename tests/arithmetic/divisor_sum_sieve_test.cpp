@@ -59,6 +59,39 @@ TEST(DivisorSumSieve, BlocksMayStartAnywhereAndSkipAhead) {
     EXPECT_EQ(sieve.blockEnd(), 300'001U);
 }
 
+// What largePrime leaves, in every block up to 300,000 under limits small and
+// large: 1, or n's largest prime factor, once, above √ of the block's last
+// number; above √limit once every prime up to √limit walks the block. In the
+// first blocks a prime below √limit may stay (limit 10^5: 131 is left of
+// 131), and one between √n and √limit may be divided out (limit 100: 1 of 6).
+TEST(DivisorSumSieve, LargePrimeIsTheLargestFactorAboveTheBlocksRoot) {
+    for (const std::uint64_t limit : {100U, 100'000U, 1'000'000U, 4'000'000'000U}) {
+        DivisorSumSieve sieve(limit);
+        const auto limitRoot = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(limit)));
+        forEachNumber(sieve, 1, std::min<std::uint64_t>(limit, 300'000), [&](std::uint64_t n) {
+            const std::uint64_t left = sieve.largePrime(n);
+            const std::vector<PrimePower> powers = primeFactors(n);
+            const std::uint64_t last = sieve.blockEnd() - 1;
+            if (left != 1) {
+                ASSERT_EQ(left, powers.back().prime) << n << " limit " << limit;
+                ASSERT_EQ(powers.back().exponent, 1) << n << " limit " << limit;
+                ASSERT_GT(left * left, last) << n << " limit " << limit;
+            } else if (n > 1 && powers.back().exponent == 1) {
+                // Divided out: a prime that walked this block.
+                const std::uint64_t largest = powers.back().prime;
+                ASSERT_TRUE(largest * largest <= last || largest <= limitRoot)
+                    << n << " limit " << limit;
+            }
+        });
+    }
+    DivisorSumSieve early(100'000);
+    early.sieveBlock(1);
+    EXPECT_EQ(early.largePrime(131), 131U);
+    DivisorSumSieve tiny(100);
+    tiny.sieveBlock(1);
+    EXPECT_EQ(tiny.largePrime(6), 1U);
+}
+
 // The hit lines of a search take the prime-power list from the sieve's large
 // prime; it must read exactly as trial division writes it.
 TEST(DivisorSumSieve, LargePrimeGivesTheTrialDivisionList) {

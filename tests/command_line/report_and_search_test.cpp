@@ -123,9 +123,12 @@ TEST(CommandLine, ConditionsAtTheEndsOfSixtyFourBits) {
         {{0, 0, 1, 1}, " 1  Primfaktoren:\n"},
         // A range without a number: from 2 (the default) to 1.
         {{0, 0, 2, 1}, ""},
-        // The largest prime below 10^14, near the largest limit.
+        // The largest prime below 10^14, and the two below the largest limit.
         {{0, 1, 99'999'999'999'972, 100'000'000'000'000},
          " 99999999999973  Primfaktoren: 99999999999973 ' 1 , \n"},
+        {{0, 1, 9'999'999'999'999'900, 10'000'000'000'000'000},
+         " 9999999999999917  Primfaktoren: 9999999999999917 ' 1 , \n"
+         " 9999999999999937  Primfaktoren: 9999999999999937 ' 1 , \n"},
     };
     for (const Case& c : cases) {
         const auto [text, status] = written(
