@@ -22,4 +22,16 @@ foreach(page IN LISTS pages)
     if(NOT rendered MATCHES "quandrelle ${version}")
         message(FATAL_ERROR "${page} does not name version ${version}")
     endif()
+    # No option and no name in capitals broken at a line's end; a German
+    # page breaks no word at all, since groff would break it by English
+    # rules ("Dezimalze-ichen").
+    string(REPLACE "\n" ";" lines "${rendered}")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "([^ ]+)‐$")
+            set(broken ${CMAKE_MATCH_1})
+            if(broken MATCHES "^-" OR broken MATCHES "^[A-Z_]+$" OR page MATCHES "\\.de\\.")
+                message(FATAL_ERROR "${page} breaks „${broken}‐“ at 80 columns:\n${line}")
+            endif()
+        endif()
+    endforeach()
 endforeach()
