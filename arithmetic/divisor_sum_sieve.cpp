@@ -114,11 +114,11 @@ void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
     }
 }
 
-void DivisorSumSieve::sieveBlock(std::uint64_t start) {
-    assert(start >= 1 && start <= limit_ && start >= blockEnd_);
+void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last) {
+    assert(start >= 1 && start <= last && last <= limit_ && start >= blockEnd_);
     const bool follows = start == blockEnd_ && blockEnd_ - blockStart_ == kBlockSize;
     blockStart_ = start;
-    blockEnd_ = start + std::min<std::uint64_t>(kBlockSize, limit_ - start + 1);
+    blockEnd_ = start + std::min<std::uint64_t>(kBlockSize, last - start + 1);
     const auto count = static_cast<std::uint32_t>(blockEnd_ - blockStart_);
 
     // The power of two comes straight from the trailing zero bits.
@@ -130,14 +130,14 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start) {
     }
     // No step of a walk depends on a comparison, so nothing waits on a
     // mispredicted branch; a number has a higher power of p exactly when a
-    // later walk of p visits it. A prime above √last divides a number of this
+    // later walk of p visits it. A prime above √largest divides a number of this
     // block at most once, and then is its cofactor: the last step below finds
     // it without a walk. Blocks usually follow each other and each walk goes
     // on where it stopped; a walk that is new, or was left behind by a jump
     // or by the blocks it skipped, finds its first multiple anew.
-    const std::uint64_t last = blockEnd_ - 1;
+    const std::uint64_t largest = blockEnd_ - 1;
     for (Walk& walk : walks_) {
-        if (std::uint64_t{walk.prime} * walk.prime > last) {
+        if (std::uint64_t{walk.prime} * walk.prime > largest) {
             break; // the walks of all larger primes follow
         }
         if (walk.next < start) {
@@ -170,7 +170,7 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start) {
         for (const LargePrime& large : here) {
             const std::uint64_t i = large.offset;
             if (i >= count) {
-                continue; // beyond the limit, in a last block cut short
+                continue; // beyond a last block cut short; a jump follows
             }
             const std::uint64_t prime = large.prime;
             std::uint64_t inverse = large.inverse;

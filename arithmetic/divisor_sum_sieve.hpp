@@ -41,10 +41,11 @@ public:
     ~DivisorSumSieve() = default;
 
     // Sieves the block of up to kBlockSize numbers from `start`, not beyond
-    // the limit. Blocks go upwards: `start` lies at or beyond the end of the
-    // block sieved before; usually it is that end, and every prime goes on
-    // walking from where it stopped.
-    void sieveBlock(std::uint64_t start);
+    // `last` (start ≤ last ≤ the limit). Blocks go upwards: `start` lies at or
+    // beyond the end of the block sieved before; usually it is that end, and
+    // every prime goes on walking from where it stopped.
+    void sieveBlock(std::uint64_t start, std::uint64_t last);
+    void sieveBlock(std::uint64_t start) { sieveBlock(start, limit_); }
 
     // The numbers of the block sieved last: blockStart() ≤ n < blockEnd().
     [[nodiscard]] std::uint64_t blockStart() const { return blockStart_; }
@@ -68,6 +69,18 @@ public:
     [[nodiscard]] std::uint64_t largePrime(std::uint64_t n) const {
         assert(n >= blockStart_ && n < blockEnd_);
         return entries_[n - blockStart_].cofactor;
+    }
+
+    // A checksum of σ over the block sieved last: the sum of σ(n)·(2n + 1)
+    // modulo 2^64. Blocks add up to the checksum of any range, however it is
+    // cut into blocks; and a single wrong σ changes it, since 2n + 1 is odd
+    // and so invertible modulo 2^64, while σ < 2^63 changes by less than 2^64.
+    [[nodiscard]] std::uint64_t checksum() const {
+        std::uint64_t sum = 0;
+        for (std::uint64_t n = blockStart_; n < blockEnd_; ++n) {
+            sum += entries_[n - blockStart_].sigma * (2 * n + 1);
+        }
+        return sum;
     }
 
     // How many primes and prime powers walk each block, and how many primes

@@ -92,6 +92,42 @@ TEST(DivisorSumSieve, LargePrimeIsTheLargestFactorAboveTheBlocksRoot) {
     EXPECT_EQ(tiny.largePrime(6), 1U);
 }
 
+// The checksum of a range is the same however the range is cut into blocks,
+// and a single wrong σ anywhere in it, by any amount, changes it: what two
+// machines compare to find one that computed wrongly.
+TEST(DivisorSumSieve, ChecksumCatchesASingleWrongSigma) {
+    constexpr std::uint64_t first = 1'000'000'000'000 - 3 * DivisorSumSieve::kBlockSize / 2;
+    constexpr std::uint64_t last = first + 3 * DivisorSumSieve::kBlockSize;
+    DivisorSumSieve whole(last);
+    DivisorSumSieve cut(last);
+    std::uint64_t byBlocks = 0;
+    std::uint64_t byOtherBlocks = 0;
+    std::uint64_t direct = 0;
+    std::vector<std::uint64_t> sigmas;
+    forEachNumber(whole, first, last, [&](std::uint64_t n) {
+        sigmas.push_back(whole.sigma(n));
+        direct += whole.sigma(n) * (2 * n + 1);
+        if (n + 1 == whole.blockEnd()) {
+            byBlocks += whole.checksum();
+        }
+    });
+    for (std::uint64_t start = first; start <= last; start += 1000) {
+        cut.sieveBlock(start, std::min(start + 999, last));
+        byOtherBlocks += cut.checksum();
+    }
+    EXPECT_EQ(byBlocks, direct);
+    EXPECT_EQ(byOtherBlocks, direct);
+    // Each σ wrong by one, by a large amount, and with a bit flipped high up.
+    for (std::size_t i = 0; i < sigmas.size(); ++i) {
+        const std::uint64_t n = first + i;
+        for (const std::uint64_t wrong :
+             {sigmas[i] + 1, sigmas[i] - 1, sigmas[i] + (std::uint64_t{1} << 40),
+              sigmas[i] ^ (std::uint64_t{1} << 62)}) {
+            ASSERT_NE(direct - sigmas[i] * (2 * n + 1) + wrong * (2 * n + 1), direct) << n;
+        }
+    }
+}
+
 // The hit lines of a search take the prime-power list from the sieve's large
 // prime; it must read exactly as trial division writes it.
 TEST(DivisorSumSieve, LargePrimeGivesTheTrialDivisionList) {

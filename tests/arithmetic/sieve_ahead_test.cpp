@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <tuple>
@@ -183,6 +184,57 @@ TEST(SieveAhead, FromAnyFirstNumberTheHitsOfOneThread) {
         start = one.end;
     }
     EXPECT_GT(checked, 4 * kBlock);
+}
+
+// Ranges added one after another while the helpers work, as a cluster hands
+// out the parts of a search: of a few numbers, of one block, of blocks and a
+// piece, with gaps between them and right after each other, some added only
+// once the blocks before them are handed out. Every block lies in its range,
+// in order, with the hits and the checksum that brute force gives.
+TEST(SieveAhead, RangesAddedWhileTheHelpersWork) {
+    constexpr std::uint64_t limit = 60 * kBlock;
+    const auto sigma = testing::divisorSums(static_cast<std::uint32_t>(limit));
+    const SearchCondition primes(std::int64_t{0}, std::int64_t{1});
+    struct Range {
+        std::uint64_t first;
+        std::uint64_t last;
+    };
+    const Range ranges[] = {{2, 10},
+                            {11, 11 + kBlock - 1},
+                            {11 + kBlock, 5 * kBlock + 7},
+                            {7 * kBlock, 20 * kBlock + 99},
+                            {20 * kBlock + 100, 20 * kBlock + 100},
+                            {25 * kBlock + 3, 59 * kBlock}};
+    for (const unsigned helpers : {0U, 2U, 5U}) {
+        SieveAhead blocks(limit, helpers, primes);
+        EXPECT_EQ(blocks.helpers(), helpers);
+        std::size_t added = 0;
+        for (const Range& range : ranges) {
+            // The first three at once, the rest as the blocks run out.
+            while (added < std::size(ranges) && (added < 3 || blocks.blocksAhead() == 0)) {
+                blocks.add(ranges[added].first, ranges[added].last);
+                ++added;
+            }
+            for (std::uint64_t start = range.first; start <= range.last;) {
+                while (!blocks.ready(std::chrono::milliseconds(10))) {
+                }
+                const SieveAhead::Block block = blocks.next(primes);
+                ASSERT_EQ(block.start, start) << helpers << " helpers";
+                ASSERT_EQ(block.end, std::min(start + kBlock, range.last + 1));
+                ASSERT_EQ(std::vector(block.hits.begin(), block.hits.end()),
+                          expectedHits(sigma, block.start, block.end, 0, 1));
+                std::uint64_t checksum = 0;
+                for (std::uint64_t n = block.start; n < block.end; ++n) {
+                    checksum += sigma[n] * (2 * n + 1);
+                }
+                ASSERT_EQ(block.checksum, checksum) << block.start;
+                start = block.end;
+            }
+        }
+        blocks.finish();
+        EXPECT_EQ(blocks.blocksAhead(), 0U);
+        EXPECT_LE(blocks.sievedHere(), helpers == 0 ? 1000U : 0U);
+    }
 }
 
 // Nested searches share the helpers all ranges may have running.
