@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quandrelle::os {
@@ -50,6 +51,19 @@ bool readerGone(int fd);
 // (status 141 in a shell), so that `| head` ends a search quietly; returns
 // where SIGPIPE is ignored.
 void endAsByBrokenPipe();
+
+// Files that must outlive a crash: written at their end, then made durable.
+// Opens `path` to append to it (creating it where `create` says so), or
+// returns −1 with errno set.
+int openToAppend(const std::string& path, bool create);
+// Makes what was written to fd durable (fsync); whether it could.
+bool syncFile(int fd);
+// Cuts the file to `size` bytes.
+bool truncateFile(int fd, std::uint64_t size);
+void closeFile(int fd);
+// Puts the file `from` in place of `to` in one step, so that `to` is either
+// the old file or the new one whatever happens, and makes that durable.
+bool replaceFile(const std::string& from, const std::string& to);
 
 // The system's words for an errno value.
 std::string errorText(int error);

@@ -91,6 +91,40 @@ void endAsByBrokenPipe() {
     raise(SIGPIPE);
 }
 
+int openToAppend(const std::string& path, bool create) {
+    return open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+}
+
+bool syncFile(int fd) {
+    return fsync(fd) == 0;
+}
+
+bool truncateFile(int fd, std::uint64_t size) {
+    return ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+void closeFile(int fd) {
+    close(fd);
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    // The new name is durable once the folder that holds it is.
+    const std::size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = fsync(fd) == 0;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
+}
+
 std::string errorText(int error) {
     return std::strerror(error);
 }

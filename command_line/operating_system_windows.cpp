@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 namespace quandrelle::os {
 
@@ -79,6 +81,32 @@ bool readerGone(int /*fd*/) {
 }
 
 void endAsByBrokenPipe() {}
+
+int openToAppend(const std::string& path, bool create) {
+    return _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY | (create ? _O_CREAT : 0),
+                 _S_IREAD | _S_IWRITE);
+}
+
+bool syncFile(int fd) {
+    return _commit(fd) == 0;
+}
+
+bool truncateFile(int fd, std::uint64_t size) {
+    return _chsize_s(fd, static_cast<long long>(size)) == 0;
+}
+
+void closeFile(int fd) {
+    _close(fd);
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+        0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
 
 std::string errorText(int error) {
     char text[256];

@@ -14,7 +14,7 @@ namespace quandrelle {
 
 namespace {
 
-enum class Name : std::uint8_t { Help, Version, Report, Search, To, From, Count };
+enum class Name : std::uint8_t { Help, Version, Report, Search, To, From, Output, Count };
 
 struct Option {
     std::string_view name;
@@ -30,6 +30,7 @@ constexpr Option kOptions[] = {
     {"--search", Name::Search, 2, "--search braucht zwei Zahlen K1 und K2"},
     {"--to", Name::To, 1, "--to braucht eine Zahl"},
     {"--from", Name::From, 1, "--from braucht eine Zahl"},
+    {"--output", Name::Output, 1, "--output braucht einen Dateinamen"},
 };
 
 // Qt's own options, which go on to Qt; those that name a value take the
@@ -168,8 +169,9 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
     const Given& search = named(Name::Search);
     const Given& to = named(Name::To);
     const Given& from = named(Name::From);
-    if ((to.seen || from.seen) && !search.seen) {
-        read.refusal = "--to und --from gehören zu --search";
+    const Given& output = named(Name::Output);
+    if ((to.seen || from.seen || output.seen) && !search.seen) {
+        read.refusal = "--to, --from und --output gehören zu --search";
     } else if (search.seen && !to.seen) {
         read.refusal = "--search braucht --to L";
     } else if (help.seen) {
@@ -203,8 +205,15 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
                    !readWhole<std::uint64_t>(from.values[0], 1, request.to, request.from)) {
             read.refusal =
                 "A muss eine ganze Zahl von 1 bis L sein, nicht " + quoted(from.values[0]);
-        } else if (!from.seen) {
-            request.from = 2;
+        } else if (output.seen && output.values[0].empty()) {
+            read.refusal = "FILE von --output muss ein Dateiname sein, nicht „“";
+        } else {
+            if (!from.seen) {
+                request.from = 2;
+            }
+            if (output.seen) {
+                options.output = std::string(output.values[0]);
+            }
         }
     }
     return read;

@@ -20,8 +20,9 @@ namespace quandrelle {
 struct Options {
     enum class Command : std::uint8_t { Window, Help, Version, Report, Search };
     Command command = Command::Window;
-    std::uint64_t n = 0;  // --report N
-    SearchRequest search; // --search K1 K2 --to L [--from A]
+    std::uint64_t n = 0;               // --report N
+    SearchRequest search;              // --search K1 K2 --to L [--from A]
+    std::optional<std::string> output; // --output FILE
     // Qt's options that choose where the window appears, as given, for the
     // check that it can appear there.
     std::optional<std::string> platform; // -platform

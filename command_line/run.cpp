@@ -3,7 +3,11 @@
 
 #include "line_output.hpp"
 #include "operating_system.hpp"
+#include "part_output.hpp"
+#include "part_plan.hpp"
 #include "report_and_search.hpp"
+#include "result_file.hpp"
+#include "search_in_parts.hpp"
 
 #include "arithmetic/sieve_ahead.hpp"
 
@@ -42,11 +46,50 @@ int runReportOrSearch(const Options& options, const char* program) {
         return withFailureSaid(reportToOutput(options.n, out), out, program);
     }
     const std::atomic<int>& stop = os::catchStopSignals();
+    std::FILE* progress = os::isTerminal(kStandardError) ? stderr : nullptr;
+    if (options.output) {
+        return searchToFile(options.search, *options.output, progress, stop, program);
+    }
     LineOutput out(kStandardOutput, stop);
     const int status =
-        searchToOutput(options.search, out, os::isTerminal(kStandardError) ? stderr : nullptr, stop,
-                       SieveAhead::helpersForThisMachine());
+        searchToOutput(options.search, out, progress, stop, SieveAhead::helpersForThisMachine());
     return withFailureSaid(status, out, program);
+}
+
+int searchToFile(const SearchRequest& request, const std::string& path, std::FILE* progress,
+                 const std::atomic<int>& stop, const char* program) {
+    const PartPlan plan(request.from, request.to);
+    ResultFile file(path, request, plan, stop);
+    const int status = [&] {
+        switch (file.state()) {
+        case ResultFile::State::Refused:
+            std::fprintf(stderr, "%s: %s\n", program, file.why().c_str());
+            return 2;
+        case ResultFile::State::Finished:
+            std::printf("%s: „%s“ enthält die ganze Suche schon; nichts zu tun\n", program,
+                        path.c_str());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case ResultFile::State::Failed:
+            return 1;
+        case ResultFile::State::Ready:
+            break;
+        }
+        if (file.partsDone() > 0 && progress != nullptr) {
+            std::fprintf(progress, "%s: „%s“ geht weiter bei %llu, Teil %llu von %llu\n", program,
+                         path.c_str(),
+                         static_cast<unsigned long long>(plan.first(file.partsDone())),
+                         static_cast<unsigned long long>(file.partsDone() + 1),
+                         static_cast<unsigned long long>(plan.count()));
+        }
+        PartOutput output(file, plan);
+        return searchInParts(request, plan, output, progress, stop,
+                             SieveAhead::helpersForThisMachine());
+    }();
+    if (file.error() != 0) {
+        std::fprintf(stderr, "%s: kann „%s“ nicht schreiben: %s\n", program, path.c_str(),
+                     os::errorText(file.error()).c_str());
+    }
+    return status;
 }
 
 } // namespace quandrelle

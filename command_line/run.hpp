@@ -7,6 +7,9 @@
 
 #include "options.hpp"
 
+#include <atomic>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace quandrelle {
@@ -19,5 +22,13 @@ int printText(std::string_view text, const char* program);
 // 1 where the output failed; 130, 143 or 129 where Ctrl+C, SIGTERM or
 // SIGHUP stopped the search.
 int runReportOrSearch(const Options& options, const char* program);
+
+// The search with its lines in the file `path`, which the same command
+// continues after any interruption (see ResultFile): 0 at the end, and where
+// the file already holds the whole search; 2 where the file or its journal is
+// another search's, or they do not match; 1 where a file could not be
+// written; the status of a stop.
+int searchToFile(const SearchRequest& request, const std::string& path, std::FILE* progress,
+                 const std::atomic<int>& stop, const char* program);
 
 } // namespace quandrelle

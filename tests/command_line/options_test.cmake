@@ -63,7 +63,11 @@ foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Opti
                        "--search;1;0;--to;10000000000000001;L muss eine ganze Zahl von 1 bis 10000000000000000"
                        "--search;1;0;--to;10;--from;11;A muss eine ganze Zahl von 1 bis L"
                        "--search;1;0;--to;--to braucht eine Zahl"
-                       "--to;5;--to und --from gehören zu --search"
+                       "--to;5;--to, --from und --output gehören zu --search"
+                       "--output;f;--to, --from und --output gehören zu --search"
+                       "--search;1;0;--to;9;--output;<empty>;FILE von --output muss ein Dateiname sein"
+                       "--search;1;0;--to;9;--output;--from;3;--output braucht einen Dateinamen"
+                       "--search;1;0;--to;9;--output;a;--output;b;--output steht mehr als einmal"
                        "--report;5;--search;1;0;--to;5;nur eine von --report und --search"
                        # An empty value is a wrong value, not a missing one.
                        "--report;<empty>;N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „“"
