@@ -68,6 +68,9 @@ public:
     void finish();
     // The blocks added and not yet handed out.
     [[nodiscard]] std::uint64_t blocksAhead() const { return added_ - handedOut_; }
+    // The batches added that the caller has not reached: what the helpers
+    // have to do, or will have once they are done with the ones before.
+    [[nodiscard]] std::uint64_t batchesAhead() const;
 
     struct Block {
         std::uint64_t start; // the block's numbers: start ≤ n < end

@@ -27,7 +27,12 @@ bool isTerminal(int fd);
 // Ctrl+Break) no longer ends the program but sets this to the exit status
 // that conventionally reports it: 130, 143, 129. A second one ends the
 // program as usual. A signal also interrupts a write that waits for room.
-const std::atomic<int>& catchStopSignals();
+//
+// Where `continueEnds` says so, so does a SIGCONT that comes without a
+// SIGTSTP before it (status 130): that is how mpirun begins to end its
+// processes when it gets Ctrl+C, a second before it sends SIGTERM; a
+// process that Ctrl+Z stopped is continued as usual.
+const std::atomic<int>& catchStopSignals(bool continueEnds = false);
 
 // Whether a write to fd can wait for a reader (a pipe, a socket, a
 // terminal) rather than go straight to a disk.

@@ -36,16 +36,30 @@ bool isTerminal(int fd) {
 namespace {
 
 std::atomic<int> stopStatus{0};
+std::atomic<bool> suspended{false};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void onStopSignal(int signal) {
     int none = 0;
     stopStatus.compare_exchange_strong(none, 128 + signal);
 }
 
+// Ctrl+Z: noted, then the stop it asks for.
+void onTerminalStop(int /*signal*/) {
+    suspended = true;
+    raise(SIGSTOP);
+}
+
+void onContinue(int /*signal*/) {
+    if (!suspended.exchange(false)) {
+        onStopSignal(SIGINT);
+    }
+}
+
 } // namespace
 
-const std::atomic<int>& catchStopSignals() {
+const std::atomic<int>& catchStopSignals(bool continueEnds) {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -54,6 +68,13 @@ const std::atomic<int>& catchStopSignals() {
     action.sa_flags = static_cast<int>(SA_RESETHAND);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
+    }
+    if (continueEnds) {
+        action.sa_flags = SA_RESTART;
+        action.sa_handler = onTerminalStop;
+        sigaction(SIGTSTP, &action, nullptr);
+        action.sa_handler = onContinue;
+        sigaction(SIGCONT, &action, nullptr);
     }
     return stopStatus;
 }

@@ -45,7 +45,7 @@ namespace {
 std::atomic<int> stopStatus{0};
 } // namespace
 
-const std::atomic<int>& catchStopSignals() {
+const std::atomic<int>& catchStopSignals(bool /*continueEnds*/) {
     // The console calls this on a thread of its own; a second Ctrl+C is
     // left to the system, which ends the program.
     SetConsoleCtrlHandler(
