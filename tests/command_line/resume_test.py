@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A search into a file (--output), stopped every way a long run is stopped:
+kill -9 at random moments, Ctrl+C, a disk that fills up. Each time the same
+command goes on, and at the end the file is byte for byte what an
+uninterrupted run writes, its primes those PARI/GP finds. A file of another
+search, or one without its journal, is refused and left as it was.
+
+  resume_test.py --program quandrelle --gp gp
+"""
+
+import argparse
+import errno
+import hashlib
+import os
+import random
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ENVIRONMENT = {**os.environ, "DISPLAY": "", "WAYLAND_DISPLAY": "", "LC_ALL": "C"}
+FIRST = 10**10
+LAST = FIRST + 4 * 10**6 - 1  # 16 parts
+PART = 16 * 16384
+SEARCH = ["--search", "0", "1", "--from", str(FIRST), "--to", str(LAST)]
+
+
+def fail(message):
+    sys.exit(message)
+
+
+def run(program, arguments, **options):
+    return subprocess.run([program, *arguments], capture_output=True, text=True, env=ENVIRONMENT,
+                          check=False, timeout=300, **options)
+
+
+def digest(*paths):
+    hashed = hashlib.sha256()
+    for path in paths:
+        with open(path, "rb") as data:
+            hashed.update(data.read())
+    return hashed.hexdigest()
+
+
+def uninterrupted(program, folder):
+    """The lines on standard output, and the file and journal of a run into a
+    file, which must hold the same lines; and how long the run took."""
+    done = run(program, SEARCH)
+    if done.returncode != 0 or done.stderr:
+        fail(f"the search: {done.returncode} {done.stderr}")
+    path = os.path.join(folder, "whole.txt")
+    start = time.monotonic()
+    into = run(program, [*SEARCH, "--output", path])
+    took = time.monotonic() - start
+    with open(path) as lines:
+        written = lines.read()
+    if into.returncode != 0 or into.stdout or into.stderr or written != done.stdout:
+        fail(f"--output: {into.returncode} {into.stdout!r} {into.stderr!r}, the file "
+             f"{'matches' if written == done.stdout else 'differs from'} standard output")
+    with open(path + ".journal") as journal:
+        parts = journal.read().split("\n")[2:-1]
+    if len(parts) != 16 or not all(re.fullmatch(r"part \d+ \d+ \d+ [0-9a-f]{16} \d+", part)
+                                   for part in parts):
+        fail(f"the journal's parts: {parts[:3]}")
+    return done.stdout, path, took
+
+
+def check_against_gp(gp, lines):
+    primes = subprocess.run([gp, "-q", "-f"], input=f"forprime(p={FIRST},{LAST},print(p))\n",
+                            capture_output=True, text=True, check=True).stdout.split()
+    hits = re.findall(r"^ (\d+)  Primfaktoren", lines, re.M)
+    if hits != primes:
+        fail(f"{len(hits)} hits, PARI/GP finds {len(primes)} primes")
+    print(f"the whole search: {len(hits)} primes, as PARI/GP finds them")
+
+
+def check_kills(program, folder, whole, took):
+    """kill -9 at random moments of three runs in a row, each going on from
+    where the last one stopped, then one that may end by itself."""
+    kills = 0
+    for seed in range(1, 9):
+        rng = random.Random(seed)
+        path = os.path.join(folder, f"killed{seed}.txt")
+        for attempt in range(100):
+            process = subprocess.Popen([program, *SEARCH, "--output", path],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                       env=ENVIRONMENT)
+            try:
+                process.wait(timeout=rng.uniform(0, took) if attempt < 3 else 300)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                kills += 1
+            errors = process.stderr.read()
+            if process.returncode == 0:
+                break
+            if process.returncode != -signal.SIGKILL or errors:
+                fail(f"seed {seed}: a run after {kills} kills ended {process.returncode}: "
+                     f"{errors!r}")
+        if digest(path, path + ".journal") != digest(whole, whole + ".journal"):
+            fail(f"seed {seed}: the file or journal differs from the uninterrupted run's")
+    if kills < 20:
+        fail(f"only {kills} runs were killed: the search is too quick to stop")
+    print(f"kill -9: {kills} runs killed across 8 seeds, each search went on to the "
+          f"uninterrupted run's file and journal")
+
+
+def check_ctrl_c(program, folder, reference, took):
+    path = os.path.join(folder, "interrupted.txt")
+    process = subprocess.Popen([program, *SEARCH, "--output", path], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, env=ENVIRONMENT)
+    time.sleep(took / 2)
+    process.send_signal(signal.SIGINT)
+    status = process.wait(timeout=60)
+    with open(path) as lines:
+        written = lines.read()
+    if status == 0:
+        print("Ctrl+C came after the end; not checked this time")
+        return
+    stopped = re.search(r"\n\nSuche abgebrochen bei (\d+)\n$", written)
+    if status != 130 or not stopped or (int(stopped.group(1)) - FIRST) % PART != 0:
+        fail(f"Ctrl+C: status {status}, the file ends {written[-80:]!r}")
+    before = written[:stopped.start() + 1]
+    if not reference.startswith(before) or re.search(
+            rf"^ (\d+)  ", reference[len(before):], re.M).group(1) < stopped.group(1):
+        fail("Ctrl+C: the lines before the abort line are not the search's")
+    again = run(program, [*SEARCH, "--output", path])
+    with open(path) as lines:
+        if again.returncode != 0 or lines.read() != reference:
+            fail(f"after Ctrl+C the search did not go on to the end: {again.returncode}")
+    print(f"Ctrl+C: status 130, the abort line at the part from {stopped.group(1)}, and the "
+          f"next run finished the file")
+
+
+def check_refusals(program, folder, whole):
+    cases = [
+        ("another K2", ["--search", "0", "2", "--from", str(FIRST), "--to", str(LAST)], whole,
+         2, "gehört zu einer anderen Suche"),
+        ("another L", ["--search", "0", "1", "--from", str(FIRST), "--to", str(LAST + 1)], whole,
+         2, "gehört zu einer anderen Suche"),
+        ("finished", SEARCH, whole, 0, "enthält die ganze Suche schon"),
+    ]
+    stranger = os.path.join(folder, "notes.txt")
+    with open(stranger, "w") as notes:
+        notes.write("my notes\n")
+    cases.append(("a file without a journal", SEARCH, stranger, 2, "kein Journal"))
+    cut = os.path.join(folder, "cut.txt")
+    for suffix in ("", ".journal"):
+        with open(whole + suffix, "rb") as source, open(cut + suffix, "wb") as target:
+            target.write(source.read())
+    with open(cut, "r+b") as shortened:
+        shortened.truncate(1000)
+    cases.append(("a file shorter than its journal", SEARCH, cut, 2, "passt nicht"))
+    for name, arguments, path, status, said in cases:
+        paths = [path] + ([path + ".journal"] if os.path.exists(path + ".journal") else [])
+        before = digest(*paths)
+        done = run(program, [*arguments, "--output", path])
+        if done.returncode != status or said not in done.stdout + done.stderr:
+            fail(f"{name}: status {done.returncode}, said {done.stdout + done.stderr!r}")
+        if digest(*paths) != before:
+            fail(f"{name}: the files were changed")
+    print(f"{len(cases)} files of other searches or cut short: refused or left alone, unchanged")
+
+
+def check_full_disk(program, folder, reference):
+    """On a disk of a megabyte (a tmpfs in a mount namespace of our own) the
+    search fails with the cause and status 1; on a larger one the same
+    command finishes the file."""
+    disk = os.path.join(folder, "disk")
+    os.mkdir(disk)
+    reference_path = os.path.join(folder, "reference.txt")
+    with open(reference_path, "w") as lines:
+        lines.write(reference)
+    inside = [sys.executable, os.path.abspath(__file__), "--program", program, "--gp", "-",
+              "--full-disk", disk, "--reference", reference_path]
+    done = subprocess.run(["unshare", "-m", "--propagation", "private", *inside],
+                          capture_output=True, text=True, check=False, timeout=300)
+    if done.returncode != 0:
+        if "unshare failed" in done.stderr or "Operation not permitted" in done.stderr:
+            print("a full disk: not checked, no mount namespace can be made here")
+            return
+        fail(f"a full disk: {done.stdout}{done.stderr}")
+    print(done.stdout.strip())
+
+
+def full_disk_inside(program, disk, reference_path):
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk], check=True)
+    path = os.path.join(disk, "primes.txt")
+    done = run(program, [*SEARCH, "--output", path])
+    said = f"quandrelle: kann „{path}“ nicht schreiben: {os.strerror(errno.ENOSPC)}\n"
+    if done.returncode != 1 or done.stderr != said:
+        fail(f"on a full disk: status {done.returncode}, said {done.stderr!r}")
+    subprocess.run(["mount", "-o", "remount,size=64m", disk], check=True)
+    again = run(program, [*SEARCH, "--output", path])
+    with open(path) as lines, open(reference_path) as reference:
+        if again.returncode != 0 or lines.read() != reference.read():
+            fail(f"after the disk had room again: {again.returncode} {again.stderr!r}")
+    print("a full disk: status 1 and the cause; with room again the same command finished "
+          "the file")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--gp", required=True)
+    parser.add_argument("--full-disk")
+    parser.add_argument("--reference")
+    args = parser.parse_args()
+    if args.full_disk:
+        full_disk_inside(args.program, args.full_disk, args.reference)
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        reference, whole, took = uninterrupted(args.program, folder)
+        check_against_gp(args.gp, reference)
+        check_kills(args.program, folder, whole, took)
+        check_ctrl_c(args.program, folder, reference, took)
+        check_refusals(args.program, folder, whole)
+        check_full_disk(args.program, folder, reference)
+
+
+if __name__ == "__main__":
+    main()
