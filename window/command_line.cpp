@@ -16,7 +16,8 @@ namespace quandrelle {
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: %s [--help | --version | --report N | --search K1 K2 --to L [--from A]]\n";
+    "Aufruf: %s [--help | --version | --report N |\n"
+    "        --search K1 K2 --to L [--from A] [--output FILE]]\n";
 
 std::string versionText() {
     return std::string(kProgramName) + " " + kVersion +
@@ -41,9 +42,12 @@ std::string helpText() {
            "  --report N  den Bericht des Fensters für N schreiben, 1 ≤ N < 2^64\n"
            "  --search K1 K2 --to L [--from A]\n"
            "              alle n von A (sonst 2) bis L mit S(n) = K1·n + K2 auflisten,\n"
-           "              ganzzahlig und exakt; K1 ≥ 0, L ≤ 10^14. Mit Strg+C\n"
+           "              ganzzahlig und exakt; K1 ≥ 0, L ≤ 10^16. Mit Strg+C\n"
            "              abbrechen (Status 130); auf einem Terminal zeigt die\n"
            "              Fehlerausgabe den Fortschritt.\n"
+           "  --output FILE\n"
+           "              die Zeilen der Suche in FILE, mit einem Journal FILE.journal\n"
+           "              daneben: derselbe Befehl setzt eine unterbrochene Suche fort\n"
            "\n"
            "Die Zahlen der Optionen stehen in Ziffern, ohne Leerzeichen, Komma oder\n"
            "Pluszeichen (K2 mit Minuszeichen, wo es negativ ist); ein Wert wie „1 000“\n"
@@ -59,8 +63,8 @@ std::string helpText() {
            " --search 2 0 --to 10000000000     (die 3-fach vollkommenen Zahlen)\n"
            "\n"
            "Das Fenster braucht eine grafische Sitzung, die Optionen --report und\n"
-           "--search nicht. Das Programm liest und schreibt keine Dateien und behält\n"
-           "keine Einstellungen.\n";
+           "--search nicht. Das Programm schreibt nur die Dateien von --output und\n"
+           "behält keine Einstellungen. Auf einem Rechnerverbund sucht quandrelle-mpi.\n";
 }
 
 // The display the window is to appear on, as the user named it.

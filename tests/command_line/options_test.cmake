@@ -40,7 +40,7 @@ endfunction()
 
 string(REPLACE "." "\\." version "${VERSION}")
 run(0 "^quandrelle ${version}\nCopyright [^\n]+\nLizenz GPL-3\\.0-or-later: [^\n]+\n$" --version)
-set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\| --search K1 K2 --to L \\[--from A\\]\\]\n")
+set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\|\n        --search K1 K2 --to L \\[--from A\\] \\[--output FILE\\]\\]\n")
 run(0 "^${usage}\n.*--version   Version und Lizenz.*--report N .*--search K1 K2 --to L" --help)
 run(0 "^\n n = 8128\n Primzahlpotenzen 2 ' 6 ,  127 ' 1 , \n S\\(n\\)=  8128\n" --report 8128)
 run(0 "^\nSuche gestartet\n 6  Primfaktoren: 2 ' 1 ,  3 ' 1 , \n 28  [^\n]+\n\nSuche beendet\n$"
