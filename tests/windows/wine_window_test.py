@@ -20,6 +20,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
@@ -243,6 +244,48 @@ def at_150_percent(given):
         window.close()
 
 
+def search_into_a_file(given):
+    """--output on Windows as on Linux: the file holds the search's lines, a
+    run stopped part-way goes on to the same file, a finished one is left
+    alone, another search refused."""
+    search = ["--search", "0", "1", "--from", "1000000", "--to", "9000000"]
+    expected = subprocess.run([given.wine, given.exe, *search], capture_output=True,
+                              timeout=120).stdout
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "primes.txt")
+
+        def into_file(words):
+            return subprocess.run([given.wine, given.exe, *words, "--output", "primes.txt"],
+                                  capture_output=True, timeout=120, cwd=folder)
+
+        def contents(suffix=""):
+            with open(path + suffix, "rb") as data:
+                return data.read()
+
+        first = into_file(search)
+        if first.returncode != 0 or contents() != expected:
+            fail(f"--output: status {first.returncode}, the file differs from the pipe's lines")
+        journal = contents(".journal").split(b"\n")
+        if len(journal) < 5 or not journal[2].startswith(b"part 1000000 "):
+            fail(f"--output: the journal begins {journal[:3]}")
+        # As a run stopped after its first part leaves them: the journal up
+        # to that part, the file with more behind it.
+        with open(path + ".journal", "wb") as cut:
+            cut.write(b"\n".join(journal[:3]) + b"\n")
+        with open(path, "ab") as more:
+            more.write(b" 123  Primfaktoren: halb")
+        again = into_file(search)
+        if again.returncode != 0 or contents() != expected:
+            fail(f"--output going on: status {again.returncode}, the file differs")
+        finished = into_file(search)
+        other = into_file(["--search", "0", "2", "--from", "1000000", "--to", "9000000"])
+        if finished.returncode != 0 or b"ganze Suche schon" not in finished.stdout or \
+                other.returncode != 2 or contents() != expected:
+            fail(f"--output finished {finished.returncode}, another search {other.returncode}")
+    print("ok   --output: the search's lines in a file, gone on with after a stop, a finished "
+          "one left alone, another refused with 2")
+
+
 def main():
     arguments = argparse.ArgumentParser()
     for option in ("--exe", "--wine", "--xvfb", "--xdotool", "--xclip"):
@@ -275,6 +318,7 @@ def main():
         if answer.returncode != status or answer.stdout.decode() != expected:
             fail(f"{' '.join(words)}: status {answer.returncode}, {answer.stdout!r}")
     print("ok   --report and --search into a pipe, a wrong value refused with 2")
+    search_into_a_file(given)
     at_100_percent(given)
     at_150_percent(given)
     print("PASS")
