@@ -2,10 +2,12 @@
 #include "window/application.hpp"
 #include "window/command_line.hpp"
 #include "window/form1.hpp"
+#include "window/platform.hpp"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    quandrelle::platform::markRunning();
     if (const auto status = quandrelle::answerCommandLine(argc, argv)) {
         return *status;
     }
