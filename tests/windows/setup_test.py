@@ -236,12 +236,13 @@ def main():
             print(f"ok   {attempt}: files, both shortcuts and one entry "
                   f"({entry['EstimatedSize']} KiB)")
 
-        # A search on the command line, which runs for hours, holds the same
-        # mark as the window, from its start; once it has said that it
-        # started, its output, unread, fills the pipe, and it waits there.
+        # A search on the command line, which may run for hours, holds the
+        # same mark as the window, from its start. This one lists the primes
+        # to 10^9, far more lines than a pipe holds: once it has said that it
+        # started, it waits, unread, for as long as the test needs.
         before = state()
         program = subprocess.Popen([given.wine, os.path.join(installed, "quandrelle.exe"),
-                                    "--search", "0", "1", "--to", "100000000000000"],
+                                    "--search", "0", "1", "--to", "1000000000"],
                                    env=wine.environment, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL)
         if program.stdout.read(len(b"\nSuche gestartet\n")) != b"\nSuche gestartet\n":
