@@ -12,13 +12,14 @@ non-zero status and change nothing; the installed program reports on 44
 under the shortcut's name survives an upgrade and the uninstall, which
 removes files, folder, shortcut and entry.
 
-And the Setup as a person runs it, Enter on each page, where it must stop
-before it changes anything, saying why in a message box (whose Cancel ends it
-with status 2), or under /S with status 2: the program (the build's exe)
-started while the pages are open, before a first install; a search on the
-command line of the installed program; an installed version whose
-uninstaller refuses (a stand-in that ends with status 2). An upgrade into
-another folder removes the installed version from where its entry says.
+And where the Setup must stop before it changes anything: as a person runs
+it, Enter on each page, at a message box whose Cancel ends it with status 2
+(its text is not read back: Wine's message box copies none), and under /S
+with status 2. There: the program (the build's exe) started while the pages
+are open, before a first install; a search on the command line of the
+installed program; an installed version whose uninstaller refuses (a
+stand-in that ends with status 2). An upgrade into another folder removes
+the installed version from where its entry says.
 
     setup_test.py --setup <…-setup.exe> --exe <quandrelle.exe>
         --refusing-uninstaller <exe> --wine run_under_wine.sh --xvfb Xvfb
@@ -219,14 +220,14 @@ def main():
             wine.find_window(TITLE)
 
         status = with_pages(start_program)
-        if status != 2 or os.path.exists(installed) or wine.entries() is not None:
+        made = [path for path in (installed, shortcut) if os.path.exists(path)]
+        if status != 2 or made or wine.entries() is not None:
             fail(f"the Setup with the program started while its pages were open ended with "
-                 f"status {status}; {installed} {'is' if os.path.exists(installed) else 'not'} "
-                 f"there, entry {wine.entries()}")
+                 f"status {status}, having made {made} and the entry {wine.entries()}")
         wine.end_program(program)
         program = None
-        print("ok   the program started while the pages are open: the Setup says so, "
-              "ends with status 2 and installs nothing")
+        print("ok   the program started while the pages are open: the Setup stops at a "
+              "message box, ends with status 2 and installs nothing")
 
         for attempt, options in (("the install with a desktop shortcut", ["/DESKTOP=1"]),
                                  ("an upgrade over it", [])):
