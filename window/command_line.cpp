@@ -15,9 +15,8 @@ namespace quandrelle {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Aufruf: %s [--help | --version | --report N |\n"
-    "        --search K1 K2 --to L [--from A] [--output FILE]]\n";
+constexpr const char* kUsage = "Aufruf: %s [--help | --version | --report N |\n"
+                               "        --search K1 K2 --to L [--from A] [--output FILE]]\n";
 
 std::string versionText() {
     return std::string(kProgramName) + " " + kVersion +

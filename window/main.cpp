@@ -2,10 +2,12 @@
 #include "window/application.hpp"
 #include "window/command_line.hpp"
 #include "window/form1.hpp"
+#include "window/platform.hpp"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    quandrelle::platform::markRunning();
     auto answer = quandrelle::answerCommandLine(argc, argv);
     if (const int* status = std::get_if<int>(&answer)) {
         return *status;

@@ -9,8 +9,12 @@
 
 namespace quandrelle::platform {
 
-// Once for the program: how memory is taken from the system, and on Windows
-// the mark by which its Setup sees that it runs.
+// The first thing the program does, in every mode (the window and the
+// command line alike): on Windows, the mark by which its Setup sees that it
+// runs, held as long as the process lives; elsewhere nothing.
+void markRunning();
+
+// Once for the window: how memory is taken from the system.
 void prepareProcess();
 
 // Why no window can be shown, in a sentence for the terminal (German, as the

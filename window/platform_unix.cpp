@@ -10,6 +10,9 @@
 
 namespace quandrelle::platform {
 
+// Only the Windows Setup looks for a running program.
+void markRunning() {}
+
 void prepareProcess() {
 #ifdef __GLIBC__
     // A long listing grows the output's text to tens of megabytes, doubling

@@ -4,13 +4,16 @@
 ; Windows speaks German and in English elsewhere; a Start-menu shortcut, a
 ; desktop shortcut if the user ticks it, and an entry under Settings → Apps.
 ; A newer version goes in over an older one by the older one's uninstaller
-; first, keeping the desktop shortcut as the user chose it (remembered under
-; the program's key, preselected, also under /S); the uninstaller removes
-; exactly what the Setup made. /S installs and uninstalls without a
+; first, wherever the older one lies (its entry under Settings → Apps names
+; the folder), keeping the desktop shortcut as the user chose it (remembered
+; under the program's key, preselected, also under /S); the uninstaller
+; removes exactly what the Setup made. /S installs and uninstalls without a
 ; question; /DESKTOP=1 or /DESKTOP=0 chooses the desktop shortcut there.
-; While quandrelle runs (it holds a mutex named by its application id),
-; neither changes anything: the Setup asks to close it, and under /S it
-; ends with status 2.
+; While quandrelle runs (it holds a mutex named by its application id, from
+; the start, in the window and on the command line alike), neither changes
+; anything: the Setup asks to close it, when it starts and again right before
+; it changes anything, and under /S it ends with status 2. So it ends, having
+; changed nothing, when the older version's uninstaller refuses or fails.
 ;
 ; makensis -DVERSION=… -DAPP_ID=… -DTITLE=… -DPUBLISHER=… -DICON=… -DLICENCE_EN=…
 ;   -DLICENCE_DE=… -DFILES=<install list> -DREMOVE=<uninstall list> -DOUTFILE=… setup.nsi
@@ -64,6 +67,9 @@ LangString desktopSection ${LANG_ENGLISH} "Shortcut on the desktop"
 LangString desktopSection ${LANG_GERMAN} "Verknüpfung auf dem Desktop"
 LangString closeProgram ${LANG_ENGLISH} "${TITLE} is running. Please close it, then choose Retry."
 LangString closeProgram ${LANG_GERMAN} "${TITLE} läuft noch. Bitte beenden Sie das Programm und wählen Sie dann „Wiederholen“."
+; $R0 is the folder of the installed version, $R1 what its uninstaller answered.
+LangString notRemoved ${LANG_ENGLISH} "The installed ${TITLE} in $R0 could not be removed (status $R1). Nothing was changed."
+LangString notRemoved ${LANG_GERMAN} "Das installierte ${TITLE} in $R0 ließ sich nicht entfernen (Status $R1). Es wurde nichts geändert."
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -99,13 +105,45 @@ FunctionEnd
 !insertmacro refuseWhileRunning ""
 !insertmacro refuseWhileRunning "un."
 
+; An earlier version in the folder $R0 leaves by its own uninstaller, which
+; knows its files. Told where it lies (_?=), the uninstaller runs in place
+; and answers with its status; it cannot remove itself, nor so the folder.
+; When it refuses (status 2: the program runs, and it has changed nothing)
+; or fails, the Setup stops there, before it has changed anything itself.
+Function removeInstallation
+    ${IfNot} ${FileExists} "$R0\uninstall.exe"
+        Return
+    ${EndIf}
+    retry:
+    StrCpy $R1 ""
+    ExecWait '"$R0\uninstall.exe" /S _?=$R0' $R1
+    ${If} $R1 == 0
+        Delete "$R0\uninstall.exe"
+        RMDir "$R0"
+        Return
+    ${EndIf}
+    ${If} $R1 == 2
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(closeProgram)" /SD IDCANCEL IDRETRY retry
+    ${Else}
+        MessageBox MB_OK|MB_ICONSTOP "$(notRemoved)" /SD IDOK
+    ${EndIf}
+    SetErrorLevel 2
+    Quit
+FunctionEnd
+
 Section "!$(programSection)" program
     SectionIn RO
-    ; An earlier version leaves by its own uninstaller, which knows its files.
-    ${If} ${FileExists} "$INSTDIR\uninstall.exe"
-        ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
-        Delete "$INSTDIR\uninstall.exe"
+    ; The program may have been started while the pages were open.
+    Call refuseWhileRunning
+    ; The installed version, where its entry says, even when the user chose
+    ; another folder: left there, its uninstaller would one day remove this
+    ; version's entry. Then whatever lies in the chosen folder.
+    ReadRegStr $R0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $R0 != ""
+        Call removeInstallation
     ${EndIf}
+    StrCpy $R0 "$INSTDIR"
+    Call removeInstallation
     !include "${FILES}"
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"

@@ -12,23 +12,37 @@ non-zero status and change nothing; the installed program reports on 44
 under the shortcut's name survives an upgrade and the uninstall, which
 removes files, folder, shortcut and entry.
 
-    setup_test.py --setup <…-setup.exe> --wine run_under_wine.sh --xvfb Xvfb
+And where the Setup must stop before it changes anything: as a person runs
+it, Enter on each page, at a message box whose Cancel ends it with status 2
+(its text is not read back: Wine's message box copies none), and under /S
+with status 2. There: the program (the build's exe) started while the pages
+are open, before a first install; a search on the command line of the
+installed program; an installed version whose uninstaller refuses (a
+stand-in that ends with status 2). An upgrade into another folder removes
+the installed version from where its entry says.
+
+    setup_test.py --setup <…-setup.exe> --exe <quandrelle.exe>
+        --refusing-uninstaller <exe> --wine run_under_wine.sh --xvfb Xvfb
         --xdotool xdotool --xclip xclip --version <version>
 """
 
 import argparse
+import hashlib
 import os
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from wine_prefix import copy_of_tests_prefix  # noqa: E402
 from x_session import XSession, fail  # noqa: E402
 
 TITLE = "Spezielle Quandrelle"
+# The Setup's pages and its message boxes, in English or German.
+SETUP_TITLE = f"{TITLE} (Setup|Installation)"
 KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.quandrelle.Quandrelle"
 REPORT_FOR_44 = ("\n n = 44\n Primzahlpotenzen 2 ' 2 ,  11 ' 1 , \n"
                  " S(n)=  40\n Differenz S(n)-n:  -4\n\n")
@@ -58,8 +72,37 @@ class Prefix(XSession):
     def wait(self):
         """Until every program of the prefix has ended: NSIS's uninstaller
         hands over to a copy of itself and returns at once."""
-        subprocess.run(["wineserver", "--wait"], env=dict(
+        self.wineserver("--wait")
+
+    def end_all(self):
+        """Ends every program of the prefix, whatever a failed check left."""
+        self.wineserver("--kill")
+
+    def wineserver(self, option):
+        subprocess.run(["wineserver", option], env=dict(
             self.environment, WINEPREFIX=self.environment["QUANDRELLE_WINEPREFIX"]), timeout=120)
+
+    def end_program(self, program):
+        """Ends the copies of quandrelle.exe that run, as the task manager
+        does, and waits for `program`, the process that started one."""
+        self.windows("taskkill", "/f", "/im", "quandrelle.exe")
+        program.wait(timeout=60)
+
+    def bring_forward(self, window):
+        """Raises `window` and clicks into its lower left corner, where no
+        control lies, as a person would to type into it: without a window
+        manager, Wine gives the keyboard to the window last clicked."""
+        geometry = dict(line.split("=") for line in self.run(
+            self.xdotool, "getwindowgeometry", "--shell", window).split())
+        self.run(self.xdotool, "windowraise", window)
+        self.run(self.xdotool, "mousemove", str(int(geometry["X"]) + 5),
+                 str(int(geometry["Y"]) + int(geometry["HEIGHT"]) - 5), "click", "1")
+
+    def shown(self, title):
+        """The visible windows of that caption."""
+        found = subprocess.run([self.xdotool, "search", "--onlyvisible", "--name", f"^{title}$"],
+                               env=self.environment, capture_output=True, text=True, timeout=30)
+        return found.stdout.split()
 
     def entries(self):
         """The values of the program's Settings → Apps entry, or None."""
@@ -82,14 +125,17 @@ class Prefix(XSession):
 
 def main():
     arguments = argparse.ArgumentParser()
-    for option in ("--setup", "--wine", "--xvfb", "--xdotool", "--xclip", "--version"):
+    for option in ("--setup", "--exe", "--refusing-uninstaller", "--wine", "--xvfb",
+                   "--xdotool", "--xclip", "--version"):
         arguments.add_argument(option, required=True)
     given = arguments.parse_args()
     folder = tempfile.mkdtemp(prefix="quandrelle-setup-")
     wine = Prefix(given, copy_of_tests_prefix(given.wine, os.path.join(folder, "prefix")))
     program = None
     try:
-        install_dir = wine.variable("LOCALAPPDATA") + r"\Programs\quandrelle"
+        local_app_data = wine.variable("LOCALAPPDATA")
+        default_dir = local_app_data + r"\Programs\quandrelle"
+        install_dir = default_dir
         shortcut = wine.unix_path(wine.variable("APPDATA") +
                                   rf"\Microsoft\Windows\Start Menu\Programs\{TITLE}.lnk")
         desktop_link = wine.unix_path(wine.variable("USERPROFILE") + rf"\Desktop\{TITLE}.lnk")
@@ -125,6 +171,64 @@ def main():
             wine.wait()
             return status
 
+        def state():
+            """Everything the Setup makes, each file with its bytes and its
+            time: the same before and after a Setup that changed nothing."""
+            made = {}
+            for top, _, names in os.walk(installed):
+                for name in names:
+                    path = os.path.join(top, name)
+                    with open(path, "rb") as content:
+                        made[path] = (os.stat(path).st_mtime_ns,
+                                      hashlib.sha256(content.read()).hexdigest())
+            for link in (shortcut, desktop_link):
+                made[link] = os.stat(link).st_mtime_ns if os.path.exists(link) else None
+            return made, wine.entries()
+
+        def with_pages(meanwhile=lambda: None):
+            """The Setup as a person runs it: `meanwhile` once its first page
+            shows, then Enter on each page until a message box shows, then
+            the box's Cancel. Returns the Setup's status."""
+            run = subprocess.Popen([given.wine, given.setup], env=wine.environment,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wizard = wine.run(wine.xdotool, "search", "--sync", "--onlyvisible", "--name",
+                              f"^{SETUP_TITLE}$", timeout=60).split()[0]
+            meanwhile()
+            for _ in range(20):
+                boxes = [window for window in wine.shown(SETUP_TITLE) if window != wizard]
+                if boxes:
+                    break
+                if run.poll() is not None:
+                    fail(f"the Setup with its pages ended with status {run.returncode} "
+                         "and no message box")
+                wine.bring_forward(wizard)
+                wine.keys("Return")
+                time.sleep(1)
+            else:
+                fail("the Setup with its pages showed no message box")
+            wine.bring_forward(boxes[0])
+            wine.keys("Escape")
+            return run.wait(timeout=60)
+
+        # The program started while the pages are open, before a first
+        # install (the exe from the zip, say): the Setup looks again right
+        # before it changes anything, and installs nothing.
+        def start_program():
+            nonlocal program
+            program = subprocess.Popen([given.wine, given.exe], env=wine.environment,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wine.find_window(TITLE)
+
+        status = with_pages(start_program)
+        made = [path for path in (installed, shortcut) if os.path.exists(path)]
+        if status != 2 or made or wine.entries() is not None:
+            fail(f"the Setup with the program started while its pages were open ended with "
+                 f"status {status}, having made {made} and the entry {wine.entries()}")
+        wine.end_program(program)
+        program = None
+        print("ok   the program started while the pages are open: the Setup stops at a "
+              "message box, ends with status 2 and installs nothing")
+
         for attempt, options in (("the install with a desktop shortcut", ["/DESKTOP=1"]),
                                  ("an upgrade over it", [])):
             if setup(*options) != 0:
@@ -132,6 +236,45 @@ def main():
             entry = check_installed(attempt, desktop=True)
             print(f"ok   {attempt}: files, both shortcuts and one entry "
                   f"({entry['EstimatedSize']} KiB)")
+
+        # A search on the command line, which may run for hours, holds the
+        # same mark as the window, from its start. This one lists the primes
+        # to 10^9, far more lines than a pipe holds: once it has said that it
+        # started, it waits, unread, for as long as the test needs.
+        before = state()
+        program = subprocess.Popen([given.wine, os.path.join(installed, "quandrelle.exe"),
+                                    "--search", "0", "1", "--to", "1000000000"],
+                                   env=wine.environment, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        if program.stdout.read(len(b"\nSuche gestartet\n")) != b"\nSuche gestartet\n":
+            fail("the search on the command line did not start")
+        status = wine.status(given.setup, "/S").returncode
+        if status != 2 or state() != before:
+            fail(f"a silent Setup during a search on the command line ended with status "
+                 f"{status}, the installation {'the same' if state() == before else 'changed'}")
+        wine.end_program(program)
+        program.stdout.close()
+        program = None
+        print("ok   during a search on the command line, a silent Setup ends with status 2 "
+              "and changes nothing")
+
+        # An installed version whose uninstaller refuses: the Setup stops and
+        # changes nothing, silent or with its pages.
+        uninstaller = os.path.join(installed, "uninstall.exe")
+        with open(uninstaller, "rb") as made:
+            own_uninstaller = made.read()
+        shutil.copyfile(given.refusing_uninstaller, uninstaller)
+        before = state()
+        for way, run in (("a silent Setup", lambda: wine.status(given.setup, "/S").returncode),
+                         ("the Setup with its pages", with_pages)):
+            status = run()
+            if status != 2 or state() != before:
+                fail(f"{way} over an uninstaller that refuses ended with status {status}, "
+                     f"the installation {'the same' if state() == before else 'changed'}")
+        with open(uninstaller, "wb") as made:
+            made.write(own_uninstaller)
+        print("ok   when the installed version's uninstaller refuses, a silent Setup and "
+              "the Setup with its pages end with status 2 and change nothing")
 
         # The installed program, as the shortcut starts it: while it runs,
         # neither a Setup nor the uninstaller changes anything.
@@ -178,12 +321,27 @@ def main():
         if setup() != 0:
             fail("the upgrade with the user's link failed")
         check_installed("an upgrade with the user's link on the desktop", desktop=True)
+
+        # An upgrade into another folder: the installed version leaves from
+        # where its entry says, so that no uninstaller of it is left behind.
+        install_dir = local_app_data + r"\Quandrelle-anderswo"
+        installed = wine.unix_path(install_dir)
+        if setup(f"/D={install_dir}") != 0:
+            fail("the upgrade into another folder failed")
+        check_installed("an upgrade into another folder", desktop=True)
+        if os.path.exists(wine.unix_path(default_dir)):
+            fail(f"after an upgrade into another folder, {default_dir} is left: "
+                 f"{sorted(os.listdir(wine.unix_path(default_dir)))}")
+        print("ok   an upgrade into another folder removes the installed version first")
+
+        quiet_uninstall = [part.strip('"') for part in
+                           shlex.split(wine.entries()["QuietUninstallString"], posix=False)]
         status = wine.status(*quiet_uninstall).returncode
         wine.wait()
         if os.path.exists(installed):
             left = [os.path.join(top, name) for top, _, names in os.walk(installed)
                     for name in names]
-            fail(f"the uninstaller left {installed}: {left}")
+            fail(f"the uninstaller (status {status}) left {installed}: {left}")
         if os.path.exists(shortcut):
             fail("the uninstaller left the Start-menu shortcut")
         if wine.entries() is not None:
@@ -196,7 +354,7 @@ def main():
     finally:
         if program is not None:
             program.kill()
-        wine.wait()
+        wine.end_all()
         wine.close()
         shutil.rmtree(folder, ignore_errors=True)
     print("PASS")
