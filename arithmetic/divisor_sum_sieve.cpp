@@ -94,7 +94,7 @@ DivisorSumSieve::DivisorSumSieve(const DivisorSumSieve& other)
     : limit_(other.limit_), walks_(other.walks_), largePrimes_(other.largePrimes_),
       buckets_(other.buckets_), bucket_(other.bucket_),
       entries_(std::make_unique_for_overwrite<Entry[]>(kBlockSize)), blockStart_(other.blockStart_),
-      blockEnd_(other.blockEnd_) {
+      blockEnd_(other.blockEnd_), checksum_(other.checksum_) {
     std::copy(other.entries_.get(), other.entries_.get() + (blockEnd_ - blockStart_),
               entries_.get());
 }
@@ -208,11 +208,18 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last) {
             here.clear();
         }
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (entries_[i].cofactor > 1) {
-            entries_[i].sigma *= entries_[i].cofactor + std::uint64_t{1};
+    // The large prime's factor 1 + q, and the checksum in the same pass:
+    // reading σ once more for it alone would cost a few percent.
+    std::uint64_t checksum = 0;
+    std::uint64_t odd = 2 * start + 1;
+    for (std::uint32_t i = 0; i < count; ++i, odd += 2) {
+        Entry& entry = entries_[i];
+        if (entry.cofactor > 1) {
+            entry.sigma *= entry.cofactor + std::uint64_t{1};
         }
+        checksum += entry.sigma * odd;
     }
+    checksum_ = checksum;
 }
 
 } // namespace quandrelle

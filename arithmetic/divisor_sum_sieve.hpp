@@ -75,13 +75,7 @@ public:
     // modulo 2^64. Blocks add up to the checksum of any range, however it is
     // cut into blocks; and a single wrong σ changes it, since 2n + 1 is odd
     // and so invertible modulo 2^64, while σ < 2^63 changes by less than 2^64.
-    [[nodiscard]] std::uint64_t checksum() const {
-        std::uint64_t sum = 0;
-        for (std::uint64_t n = blockStart_; n < blockEnd_; ++n) {
-            sum += entries_[n - blockStart_].sigma * (2 * n + 1);
-        }
-        return sum;
-    }
+    [[nodiscard]] std::uint64_t checksum() const { return checksum_; }
 
     // How many primes and prime powers walk each block, and how many primes
     // wait in buckets: what finding every first multiple anew costs when a
@@ -134,6 +128,7 @@ private:
     std::unique_ptr<Entry[]> entries_;
     std::uint64_t blockStart_ = 0;
     std::uint64_t blockEnd_ = 0;
+    std::uint64_t checksum_ = 0;
 };
 
 } // namespace quandrelle
