@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The output area against a plain string that applies the same edits: seeded
-// random sequences of pastes of hostile texts, typing, input methods'
+// random sequences of pastes of hostile texts, typing, an input method's
 // text, Backspace and Delete at and across cuts, selections with keys,
 // copies and cuts, undo and redo, drops and the program's own output; and
 // the cases once found broken, each a row of its own. After every step the
@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ using namespace quandrelle;
 using namespace quandrelle::testing;
 
 namespace {
+
+// The seeds the tests run. A seed whose steps paste the megabyte of short
+// lines takes up to two and a half minutes, since every later step reads
+// back a quarter of a million paragraphs: these are the first 16 seeds that
+// do not, which take about half a second each (one to four seconds under
+// AddressSanitizer). QUANDRELLE_MODEL_SEEDS runs every seed of a range.
+constexpr unsigned kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14, 15, 17, 18, 19, 20};
 
 QString withLineFeeds(QStringView text) {
     QString out(text.size(), Qt::Uninitialized);
@@ -263,15 +271,16 @@ private:
 private Q_SLOTS:
     void randomEditsKeepTheText_data() {
         QTest::addColumn<unsigned>("seed");
-        unsigned first = 1;
-        unsigned last = 6;
+        std::vector<unsigned> seeds(std::begin(kSeeds), std::end(kSeeds));
         const QByteArray asked = qgetenv("QUANDRELLE_MODEL_SEEDS");
         if (!asked.isEmpty()) {
             const QList<QByteArray> range = asked.split('-');
-            first = range.front().toUInt();
-            last = range.back().toUInt();
+            seeds.clear();
+            for (unsigned seed = range.front().toUInt(); seed <= range.back().toUInt(); ++seed) {
+                seeds.push_back(seed);
+            }
         }
-        for (unsigned seed = first; seed <= last; ++seed) {
+        for (const unsigned seed : seeds) {
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         }
     }
