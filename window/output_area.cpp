@@ -36,15 +36,14 @@ constexpr int kAnnouncedCharacters = 4096;
 
 // The paragraph breaks that cut a long pasted line carry this property in
 // their character format, which stays with them wherever paragraphs split
-// or join around them. A paste, a drop and the program's output insert
-// their text without it; Enter gives a new paragraph break the format of
-// the character after the cursor, and no empty piece, where that would be
-// the cut's, is left standing.
+// or join around them. Text put in (putIn) comes without it; Enter gives a new paragraph break the
+// format of the character after the cursor, and no empty piece, where that would be the cut's, is
+// left standing.
 constexpr int kCutProperty = QTextFormat::UserProperty + 1;
 
 // U+FDD0 and U+FDD1 are Qt's frame markers: a text document takes either
-// for a paragraph break. Pasted, each is kept as U+FFFD that carries the
-// character it stands for in this property of its format.
+// for a paragraph break. Whichever way it comes in, each is kept as U+FFFD
+// that carries the character it stands for in this property of its format.
 constexpr int kStandsForProperty = QTextFormat::UserProperty + 2;
 constexpr QChar kStandIn = QChar::ReplacementCharacter;
 
@@ -57,6 +56,37 @@ QTextCharFormat withoutMarks(QTextCharFormat format) {
     format.clearProperty(kCutProperty);
     format.clearProperty(kStandsForProperty);
     return format;
+}
+
+// Puts text in at the cursor, over its selection, as every way in does:
+// each frame marker as its stand-in, every other character without the marks
+// of a cut or a stand-in, whatever format the characters beside it would
+// lend it.
+void putIn(QTextCursor& cursor, const QString& text) {
+    const QTextCharFormat plain = withoutMarks(cursor.charFormat());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isFrameMarker(text[i])) {
+            cursor.insertText(text.mid(from, i - from), plain);
+            QTextCharFormat standIn = plain;
+            standIn.setProperty(kStandsForProperty, text[i].unicode());
+            cursor.insertText(QString(kStandIn), standIn);
+            from = i + 1;
+        }
+    }
+    cursor.insertText(from == 0 ? text : text.mid(from), plain);
+}
+
+// `text` as a text cursor puts it in the document, read as its selectedText()
+// gives it: CR LF, CR, LF, U+2029 and the frame markers each a paragraph
+// break, U+2029.
+QString asInserted(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::replace_if(
+        text.begin(), text.end(),
+        [](QChar c) { return c == u'\r' || c == u'\n' || isFrameMarker(c); },
+        QChar(QChar::ParagraphSeparator));
+    return text;
 }
 
 // Puts a cut at the cursor: a paragraph break that carries the mark.
@@ -126,7 +156,7 @@ QString readableRange(const QTextDocument& document, QString raw, int from, QStr
 // shows up there.
 void insertHeldBack(QTextCursor& end, const QString& text) {
     const QSignalBlocker quiet(end.document()->documentLayout());
-    end.insertText(text, withoutMarks(end.charFormat()));
+    putIn(end, text);
 }
 
 void catchUpWithLayout(QPlainTextEdit& edit) {
@@ -242,6 +272,7 @@ void OutputArea::noteChange(int position, int removed, int added) {
     if (keeping_) {
         return;
     }
+    lastChange_ = {position, added};
     if (changedFrom_ < 0) {
         changedFrom_ = position;
         changedTo_ = position + added;
@@ -338,11 +369,20 @@ void OutputArea::keepGuarantees() {
 void OutputArea::keyPressEvent(QKeyEvent* event) {
     showPending();
     // At a cut, the screen shows one line going on: Backspace and Delete
-    // remove the character before or after the cut, not the cut.
+    // remove the character before or after the cut, not the cut. A
+    // selection of nothing but a cut (Shift+Left at the start of a piece)
+    // shows no character: they act as if nothing were selected.
     QTextCursor cursor = textCursor();
     const bool backspace = event->key() == Qt::Key_Backspace &&
                            (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
-    if (!cursor.hasSelection() && (backspace || event->matches(QKeySequence::Delete))) {
+    const bool deleting = backspace || event->matches(QKeySequence::Delete);
+    if (deleting && cursor.hasSelection() &&
+        std::ssize(cutsBetween(*document(), cursor.selectionStart(), cursor.selectionEnd())) ==
+            cursor.selectionEnd() - cursor.selectionStart()) {
+        cursor.setPosition(backspace ? cursor.selectionStart() : cursor.selectionEnd());
+        setTextCursor(cursor);
+    }
+    if (deleting && !cursor.hasSelection()) {
         const QTextBlock block = cursor.block();
         if (backspace && cursor.atBlockStart() && followsCut(block)) {
             cursor.setPosition(block.position() - 1);
@@ -359,13 +399,48 @@ void OutputArea::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    // Qt puts a key's text in itself, in the format of the character beside
+    // it and with a frame marker taken for a paragraph break. That changes
+    // only a frame marker and a U+FFFD, which would stand for the frame
+    // marker of a stand-in beside it: where Qt put in a key's text with
+    // either, the text goes in again as every text does.
+    lastChange_.reset();
     QPlainTextEdit::keyPressEvent(event);
+    const QString typed = event->text();
+    if (lastChange_ && std::any_of(typed.begin(), typed.end(),
+                                   [](QChar c) { return c == kStandIn || isFrameMarker(c); })) {
+        const QString inserted = asInserted(typed);
+        const auto [position, added] = *lastChange_;
+        if (added >= inserted.size()) {
+            QTextCursor stretch(document());
+            stretch.setPosition(position + added - static_cast<int>(inserted.size()));
+            stretch.setPosition(position + added, QTextCursor::KeepAnchor);
+            if (stretch.selectedText() == inserted) {
+                putIn(stretch, typed);
+            }
+        }
+    }
     keepGuarantees();
 }
 
 void OutputArea::inputMethodEvent(QInputMethodEvent* event) {
     showPending();
-    QPlainTextEdit::inputMethodEvent(event);
+    // The text an input method commits goes in as every text does; Qt
+    // shows what is still being composed.
+    if (!isReadOnly() && (!event->commitString().isEmpty() || event->replacementLength() > 0)) {
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        cursor.setPosition(cursor.position() + event->replacementStart());
+        cursor.setPosition(cursor.position() + event->replacementLength(), QTextCursor::KeepAnchor);
+        putIn(cursor, event->commitString());
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        QInputMethodEvent composing(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&composing);
+    } else {
+        QPlainTextEdit::inputMethodEvent(event);
+    }
     keepGuarantees();
 }
 
@@ -375,23 +450,7 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
         return; // plain text only, as the area offers it
     }
     QTextCursor cursor = textCursor();
-    const QTextCharFormat plain = withoutMarks(cursor.charFormat());
     const QString pasted = toPastedDocumentText(source->text());
-    // Text without frame markers goes in as it is, each marker as its
-    // stand-in.
-    const auto insert = [&](QStringView text) {
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (isFrameMarker(text[i])) {
-                cursor.insertText(text.mid(from, i - from).toString(), plain);
-                QTextCharFormat standIn = plain;
-                standIn.setProperty(kStandsForProperty, text[i].unicode());
-                cursor.insertText(QString(kStandIn), standIn);
-                from = i + 1;
-            }
-        }
-        cursor.insertText(text.mid(from).toString(), plain);
-    };
     // Long lines are cut as they go in: a paragraph of a megabyte would be
     // laid out whole, in seconds, before it could be cut where it landed.
     cursor.beginEditBlock();
@@ -399,16 +458,16 @@ void OutputArea::insertFromMimeData(const QMimeData* source) {
     bool first = true;
     for (const QStringView line : QStringView(pasted).split(u'\n')) {
         if (!first) {
-            cursor.insertBlock(cursor.blockFormat(), plain);
+            putIn(cursor, QStringLiteral("\n"));
         }
         first = false;
         qsizetype from = 0;
         for (const qsizetype at : cutsFor(line)) {
-            insert(line.mid(from, at - from));
+            putIn(cursor, line.mid(from, at - from).toString());
             insertCut(cursor);
             from = at;
         }
-        insert(line.mid(from));
+        putIn(cursor, line.mid(from).toString());
     }
     cursor.endEditBlock();
     // Noted here as well: a drop wraps this in an edit block of Qt's, whose
@@ -478,7 +537,10 @@ void OutputArea::setText(std::string_view text) {
     pending_.clear();
     burstFrom_.reset();
     toDocumentText(text, slice_);
-    setPlainText(slice_);
+    clear();
+    QTextCursor start = textCursor();
+    putIn(start, slice_);
+    moveCursor(QTextCursor::Start);
     keepGuarantees();
     following_ = true;
     viewStale_ = false;

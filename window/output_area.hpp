@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quandrelle {
 
@@ -68,11 +69,12 @@ private:
     // put in, line breaks written as the reader asks and every other
     // character as it was; (c) the screen shows what reads back. The ways
     // in are typing, input methods, held keys, paste, drag and drop,
-    // deleting across cuts, the context menu, and the program's appends
-    // (the undo history is off). Each notes the stretch it changed; the
-    // stretch is put right before the event that changed it returns, or,
-    // for a way in without an event of its own here, as soon as the window
-    // next handles its events.
+    // deleting across cuts, the context menu, and the program's appends and
+    // setText (the undo history is off). Their text goes in one way, which
+    // keeps the characters a document would take for something else; each
+    // notes the stretch it changed; the stretch is put right before the
+    // event that changed it returns, or, for a way in without an event of
+    // its own here, as soon as the window next handles its events.
     void noteChange(int position, int removed, int added);
     void keepGuarantees();
     void insertSlice();
@@ -91,7 +93,8 @@ private:
     std::optional<int> burstFrom_; // where the text of the current burst of output begins
     int changedFrom_ = -1;         // the stretch changed since the guarantees were kept,
     int changedTo_ = -1;           // or -1
-    bool keeping_ = false;         // the area's own changes, which keep them
+    std::optional<std::pair<int, int>> lastChange_; // where the last change began, what it added
+    bool keeping_ = false;                          // the area's own changes, which keep them
     bool keepQueued_ = false;
     TimePoint lastFrame_{};
     QElapsedTimer sinceDoubleClick_; // a press soon after a double click is a triple click

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The output area against a plain string that applies the same edits: seeded
-// random sequences of pastes of hostile texts, typing, Backspace and Delete
-// at and across cuts, selections with keys, copies and cuts, undo and redo,
-// drops and the program's own output; and the cases once found broken, each
-// a row of its own. After every step the area reads back exactly the model,
-// no paragraph is longer than the bound, and every empty paragraph the
-// screen shows is an empty line of the text. A failing seed replays alone:
+// random sequences of pastes of hostile texts, typing, an input method's
+// text, Backspace and Delete at and across cuts, selections with keys,
+// copies and cuts, undo and redo, drops and the program's own output; and
+// the cases once found broken, each a row of its own. After every step the
+// area reads back exactly the model, no paragraph is longer than the bound,
+// and every empty paragraph the screen shows is an empty line of the text.
+// QUANDRELLE_MODEL_SEEDS=<first>-<last> (or one seed) runs those seeds in
+// place of the fixed ones. A failing seed replays alone:
 //
-//   output_model_tests "randomEditsKeepTheText:seed 3"
+//   QUANDRELLE_MODEL_SEEDS=29 output_model_tests "randomEditsKeepTheText:seed 29"
 
 #include "window/output_area.hpp"
 #include "window/output_text.hpp"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,7 +30,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,21 +42,30 @@ using namespace quandrelle::testing;
 
 namespace {
 
+// The seeds the tests run. A seed whose steps paste the megabyte of short
+// lines takes up to two and a half minutes, since every later step reads
+// back a quarter of a million paragraphs: these are the first 16 seeds that
+// do not, which take about half a second each (one to four seconds under
+// AddressSanitizer). QUANDRELLE_MODEL_SEEDS runs every seed of a range.
+constexpr unsigned kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14, 15, 17, 18, 19, 20};
+
 QString withLineFeeds(QStringView text) {
-    QString out;
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* end = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\r') {
             if (i + 1 < text.size() && text[i + 1] == u'\n') {
                 continue;
             }
-            out += u'\n';
+            *end++ = u'\n';
         } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
-            out += u'\n';
+            *end++ = u'\n';
         } else {
-            out += c;
+            *end++ = c;
         }
     }
+    out.truncate(end - out.data());
     return out;
 }
 
@@ -65,23 +79,27 @@ private:
 
     [[nodiscard]] QPlainTextEdit* area() const { return ui().txtAusgabe; }
 
-    // The text before a document position, as it reads: where the cursor
-    // stands in the model.
-    [[nodiscard]] qsizetype modelPosition(int position) const {
-        if (position == 0) {
-            return 0;
+    // The document positions from ≤ p < to as a copy of them reads.
+    [[nodiscard]] QString copied(int from, int to) const {
+        if (from == to) {
+            return {};
         }
         const QTextCursor kept = area()->textCursor();
-        QTextCursor before(area()->document());
-        before.setPosition(position, QTextCursor::KeepAnchor);
-        area()->setTextCursor(before);
+        QTextCursor stretch(area()->document());
+        stretch.setPosition(from);
+        stretch.setPosition(to, QTextCursor::KeepAnchor);
+        area()->setTextCursor(stretch);
         area()->copy();
         area()->setTextCursor(kept);
-        return QApplication::clipboard()->text().size();
+        return QApplication::clipboard()->text();
     }
+    // The text before a document position, as it reads: where the cursor
+    // stands in the model.
+    [[nodiscard]] qsizetype modelPosition(int position) const { return copied(0, position).size(); }
     [[nodiscard]] std::pair<qsizetype, qsizetype> modelSelection() const {
         const QTextCursor cursor = area()->textCursor();
-        return {modelPosition(cursor.selectionStart()), modelPosition(cursor.selectionEnd())};
+        const qsizetype from = modelPosition(cursor.selectionStart());
+        return {from, from + copied(cursor.selectionStart(), cursor.selectionEnd()).size()};
     }
     void replaceSelection(const QString& text) {
         const auto [from, to] = modelSelection();
@@ -114,6 +132,18 @@ private:
                                 Qt::NoModifier);
             i += size - 1;
         }
+    }
+    // Text in one key press, as a compose sequence may send it.
+    void typeAtOnce(const QString& text) {
+        replaceSelection(text);
+        QTest::sendKeyEvent(QTest::Click, area(), Qt::Key_unknown, text, Qt::NoModifier);
+    }
+    // Text an input method commits.
+    void commit(const QString& text) {
+        replaceSelection(text);
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(area(), &event);
     }
     void enter() {
         replaceSelection(QStringLiteral("\n"));
@@ -217,13 +247,16 @@ private:
              block = block.next()) {
             QVERIFY2(block.length() - 1 <= kLongestParagraph,
                      qPrintable(step + ": a paragraph of " + QString::number(block.length())));
+            // An empty paragraph on the screen is an empty line of the text:
+            // the paragraph breaks on both of its sides read back as line
+            // breaks. Read there alone, so that a check costs one pass over
+            // the text however many empty lines it holds.
             if (block.length() == 1 && block.next().isValid()) {
-                const qsizetype at = modelPosition(block.position());
-                QVERIFY2(at < model_.size() && model_[at] == u'\n' &&
-                             (at == 0 || model_[at - 1] == u'\n'),
+                const int at = block.position();
+                QVERIFY2(copied(std::max(at - 1, 0), at + 1) == (at == 0 ? u"\n" : u"\n\n"),
                          qPrintable(step +
                                     ": an empty line on the screen that is not in the "
-                                    "text, at " +
+                                    "text, at document position " +
                                     QString::number(at)));
             }
         }
@@ -238,7 +271,16 @@ private:
 private Q_SLOTS:
     void randomEditsKeepTheText_data() {
         QTest::addColumn<unsigned>("seed");
-        for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::vector<unsigned> seeds(std::begin(kSeeds), std::end(kSeeds));
+        const QByteArray asked = qgetenv("QUANDRELLE_MODEL_SEEDS");
+        if (!asked.isEmpty()) {
+            const QList<QByteArray> range = asked.split('-');
+            seeds.clear();
+            for (unsigned seed = range.front().toUInt(); seed <= range.back().toUInt(); ++seed) {
+                seeds.push_back(seed);
+            }
+        }
+        for (const unsigned seed : seeds) {
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         }
     }
@@ -270,10 +312,26 @@ private Q_SLOTS:
                 paste(text);
                 break;
             }
-            case 2:
-                name = QStringLiteral("typing");
-                type(below(2) == 0 ? QStringLiteral("ab c") : QStringLiteral("σ😀"));
+            case 2: {
+                // Key by key, in one key press or from an input method,
+                // which alone send a frame marker that Qt takes in.
+                const QString texts[] = {QStringLiteral("ab c"), QStringLiteral("σ😀"),
+                                         QString(QChar::ReplacementCharacter),
+                                         QStringLiteral("x\uFDD0y\uFDD1")};
+                const int way = below(3);
+                const QString& text = texts[below(way == 0 ? 3 : 4)];
+                if (way == 0) {
+                    name = QStringLiteral("typing");
+                    type(text);
+                } else if (way == 1) {
+                    name = QStringLiteral("one key's text");
+                    typeAtOnce(text);
+                } else {
+                    name = QStringLiteral("an input method's text");
+                    commit(text);
+                }
                 break;
+            }
             case 3:
                 name = QStringLiteral("Enter");
                 enter();
@@ -418,6 +476,94 @@ private Q_SLOTS:
         placeCursor(0, area()->document()->characterCount() - 1);
         copyOrCut(false);
         check(QStringLiteral("the copy"));
+    }
+
+    // Whichever way it comes in, text reads back as it came: U+FDD0 and
+    // U+FDD1, which Qt's document takes for paragraph breaks, and U+FFFD,
+    // which stands in for them in the document, also beside a pasted
+    // stand-in whose format the new text would take.
+    void frameMarkersComeBackFromEveryWayIn_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("selectAll"); // or the cursor stays after the paste
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        const QString standIn(QChar::ReplacementCharacter);
+        QTest::newRow("U+FFFD typed after a stand-in")
+            << QStringLiteral("a\uFDD0") << false << "keys" << standIn;
+        QTest::newRow("U+FFFD typed over a stand-in")
+            << QStringLiteral("\uFDD0") << true << "keys" << standIn;
+        QTest::newRow("U+FFFD committed after a stand-in")
+            << QStringLiteral("a\uFDD1") << false << "input method" << standIn;
+        QTest::newRow("frame markers committed")
+            << QString() << false << "input method" << QStringLiteral("x\uFDD0y");
+        QTest::newRow("frame markers committed over a stand-in")
+            << QStringLiteral("\uFDD1") << true << "input method"
+            << QStringLiteral("\uFDD0\uFFFD\uFDD1");
+        QTest::newRow("frame markers in one key press")
+            << QString() << false << "one key" << QStringLiteral("x\uFDD1y");
+        QTest::newRow("frame markers written by the program")
+            << QStringLiteral("a\uFDD0") << false << "append" << QStringLiteral("\uFFFDx\uFDD0y");
+        QTest::newRow("frame markers set as the text")
+            << QString() << false << "setText" << QStringLiteral("x\uFDD1y\uFDD0");
+    }
+    void frameMarkersComeBackFromEveryWayIn() {
+        QFETCH(QString, pasted);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        start();
+        if (!pasted.isEmpty()) {
+            paste(pasted);
+            check(QStringLiteral("the paste"));
+        }
+        if (selectAll) {
+            placeCursor(area()->document()->characterCount() - 1, 0);
+        }
+        OutputArea& output = *ui().txtAusgabe;
+        if (way == u"keys") {
+            type(text);
+        } else if (way == u"one key") {
+            typeAtOnce(text);
+        } else if (way == u"input method") {
+            commit(text);
+        } else if (way == u"append") {
+            model_ += text;
+            output.append(text.toStdString());
+            QVERIFY(outputShown());
+        } else {
+            model_ = text;
+            output.setText(text.toStdString());
+        }
+        check(way);
+    }
+
+    // A selection of nothing but a cut, as Shift+Left at the start of a
+    // piece or Shift+Right at the end of one makes it, shows no character:
+    // Backspace and Delete remove one, as if nothing were selected.
+    void deletingWhereOnlyACutIsSelected_data() {
+        QTest::addColumn<bool>("atPieceStart"); // or at the end of the piece before
+        QTest::addColumn<bool>("backspace");    // or Delete
+        QTest::newRow("Shift+Left, Backspace") << true << true;
+        QTest::newRow("Shift+Left, Delete") << true << false;
+        QTest::newRow("Shift+Right, Backspace") << false << true;
+        QTest::newRow("Shift+Right, Delete") << false << false;
+    }
+    void deletingWhereOnlyACutIsSelected() {
+        QFETCH(bool, atPieceStart);
+        QFETCH(bool, backspace);
+        start();
+        paste(QStringLiteral("abcdefghijklmnopqrstuvwxyz").repeated(400).left(10'001));
+        const QTextBlock second = area()->document()->firstBlock().next();
+        QVERIFY(second.isValid());
+        const int at = atPieceStart ? second.position() : second.position() - 1;
+        placeCursor(at, at);
+        QTest::keyClick(area(), atPieceStart ? Qt::Key_Left : Qt::Key_Right, Qt::ShiftModifier);
+        if (backspace) {
+            this->backspace();
+        } else {
+            deleteForward();
+        }
+        check(QStringLiteral("the key"));
     }
 };
 
