@@ -19,16 +19,16 @@
 namespace quandrelle {
 namespace {
 
-const std::atomic<int> never{0};
+const std::atomic<int> notStopped{0};
 
 // The first write that fails ends the search, however much is left, and
 // the output keeps the cause.
 TEST(CommandLine, SearchEndsAtTheFirstFailedWrite) {
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    LineOutput out(full, never);
+    LineOutput out(full, notStopped);
     // The primes up to 10^12 would take minutes; the first flush fails.
-    EXPECT_EQ(searchToOutput({0, 1, 2, 1'000'000'000'000}, out, nullptr, never, 2), 1);
+    EXPECT_EQ(searchToOutput({0, 1, 2, 1'000'000'000'000}, out, nullptr, notStopped, 2), 1);
     EXPECT_EQ(out.error(), ENOSPC);
     close(full);
 }
@@ -41,11 +41,11 @@ TEST(CommandLine, SearchNoticesThatItsReaderWentAway) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[0]);
-    LineOutput out(ends[1], never);
+    LineOutput out(ends[1], notStopped);
     // No 3-perfect number lies between 10^12 and 10^14, and sieving them
     // would take hours.
     EXPECT_EQ(
-        searchToOutput({2, 0, 1'000'000'000'000, 100'000'000'000'000}, out, nullptr, never, 2), 1);
+        searchToOutput({2, 0, 1'000'000'000'000, 100'000'000'000'000}, out, nullptr, notStopped, 2), 1);
     EXPECT_EQ(out.error(), EPIPE);
     close(ends[1]);
     signal(SIGPIPE, before);
