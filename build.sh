@@ -189,7 +189,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
 fi
 
 sources() {
-    find arithmetic commands command_line window packaging bench tests fuzz -name '*.cpp' -o -name '*.hpp' | sort
+    find arithmetic commands command_line cluster window packaging bench tests fuzz -name '*.cpp' -o -name '*.hpp' | sort
 }
 
 step "Formatting (clang-format) and licence lines"
@@ -256,7 +256,7 @@ step "clang-tidy"
 quietly cmake --preset release-tests -B build/tidy -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
 rm -rf build/tidy/logs
 mkdir -p build/tidy/logs
-find arithmetic commands command_line window packaging -name '*.cpp' | sort |
+find arithmetic commands command_line cluster window packaging -name '*.cpp' | sort |
     grep -v -e _windows -e drawing_prerendered |
     xargs -P "$jobs" -I{} sh -c 'clang-tidy -p build/tidy --quiet \
         --extra-arg=-Wno-unknown-warning-option "$1" >"build/tidy/logs/$(echo "$1" | tr / _).log" 2>&1' _ {}
@@ -270,7 +270,7 @@ step "cppcheck"
 cppcheck --quiet --enable=warning,performance,portability,style --std=c++20 --language=c++ \
     --inline-suppr --error-exitcode=1 -I . --suppress=missingIncludeSystem \
     --suppress=normalCheckLevelMaxBranches -j "$jobs" \
-    arithmetic commands command_line window packaging bench
+    arithmetic commands command_line cluster window packaging bench
 
 step "Fuzzing: the stored corpus, then ${QUANDRELLE_FUZZ_SECONDS:-3} s a target"
 quietly cmake --preset fuzz

@@ -210,16 +210,16 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last) {
     }
     // The large prime's factor 1 + q, and the checksum in the same pass:
     // reading σ once more for it alone would cost a few percent.
-    std::uint64_t checksum = 0;
+    std::uint64_t sum = 0;
     std::uint64_t odd = 2 * start + 1;
     for (std::uint32_t i = 0; i < count; ++i, odd += 2) {
         Entry& entry = entries_[i];
         if (entry.cofactor > 1) {
             entry.sigma *= entry.cofactor + std::uint64_t{1};
         }
-        checksum += entry.sigma * odd;
+        sum += entry.sigma * odd;
     }
-    checksum_ = checksum;
+    checksum_ = sum;
 }
 
 } // namespace quandrelle

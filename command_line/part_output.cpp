@@ -36,10 +36,13 @@ bool PartOutput::flush(bool now) {
         }
         return good_;
     }
+    // The first part at once, so that a run that is stopped soon after
+    // has still saved something; then at most once a second.
     const Clock::time_point time = Clock::now();
-    if (!now && time - committed_ < kCommitEvery) {
+    if (!now && committedOnce_ && time - committed_ < kCommitEvery) {
         return true;
     }
+    committedOnce_ = true;
     committed_ = time;
     std::vector<PartDone> parts;
     while (!waiting_.empty() && waiting_.begin()->first == written_ + parts.size()) {

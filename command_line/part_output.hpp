@@ -2,8 +2,9 @@
 #pragma once
 // Where the finished parts of a search go, in order whatever order they come
 // in: to standard output as the search's lines, or to a resumable file. The
-// file's journal is written at most once a second, with every part finished
-// by then, so that making it durable costs little however small the parts.
+// file's journal is written with the first part finished, then at most once
+// a second with every part finished by then, so that making it durable costs
+// little however small the parts.
 
 #include "line_output.hpp"
 #include "part_sieve.hpp"
@@ -47,6 +48,7 @@ private:
     std::uint64_t written_;
     std::map<std::uint64_t, PartDone> waiting_; // finished, after a gap
     bool good_ = true;
+    bool committedOnce_ = false;
     Clock::time_point committed_;
 };
 

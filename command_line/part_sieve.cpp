@@ -21,10 +21,11 @@ void PartSieve::add(std::uint64_t part) {
 }
 
 bool PartSieve::wantsMore() const {
-    // Two batches for every helper and the caller: one each to sieve, and
-    // one to go on with while the next part is asked for.
-    return blocks_.blocksAhead() <
-           2 * (std::uint64_t{blocks_.helpers()} + 1) * blocks_.blocksPerBatch();
+    // A batch for every helper, and two to go on with while the next part
+    // is asked for: no more, so that at the end of a cluster's search no
+    // process holds parts that others could be sieving.
+    const std::uint64_t enough = std::uint64_t{blocks_.helpers()} + 2;
+    return blocks_.batchesAhead() < enough;
 }
 
 std::optional<PartDone> PartSieve::step(std::chrono::milliseconds patience) {

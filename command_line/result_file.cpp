@@ -193,9 +193,9 @@ void ResultFile::read(const SearchRequest& request) {
         std::uint64_t n = 0;
         const char* digits = tail.data() + lineStart + 1;
         const char* tailEnd = tail.data() + tail.size();
-        const auto [end, error] = std::from_chars(digits, tailEnd, n);
+        const auto [end, failure] = std::from_chars(digits, tailEnd, n);
         const std::string_view after(end, static_cast<std::size_t>(tailEnd - end));
-        matches = tail.back() == '\n' && tail[lineStart] == ' ' && error == std::errc{} &&
+        matches = tail.back() == '\n' && tail[lineStart] == ' ' && failure == std::errc{} &&
                   after.starts_with("  Primfaktoren:") && n >= plan_.first(partsDone_ - 1) &&
                   n <= plan_.last(partsDone_ - 1);
     } else if (matches) {

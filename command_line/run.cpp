@@ -78,7 +78,7 @@ int searchToFile(const SearchRequest& request, const std::string& path, std::FIL
             std::fprintf(progress, "%s: „%s“ geht weiter bei %llu, Teil %llu von %llu\n", program,
                          path.c_str(),
                          static_cast<unsigned long long>(plan.first(file.partsDone())),
-                         static_cast<unsigned long long>(file.partsDone() + 1),
+                         static_cast<unsigned long long>(file.partsDone()) + 1,
                          static_cast<unsigned long long>(plan.count()));
         }
         PartOutput output(file, plan);

@@ -78,13 +78,17 @@ def check_against_gp(gp, lines):
 
 
 def check_kills(program, folder, whole, took):
-    """kill -9 at random moments of three runs in a row, each going on from
-    where the last one stopped, then one that may end by itself."""
+    """kill -9 at random moments of up to three runs in a row, each going on
+    from where the last one stopped, then a run that ends by itself; seed
+    after seed, until more than twenty runs were killed. Every search ends
+    with the uninterrupted run's file and journal."""
     kills = 0
-    for seed in range(1, 9):
-        rng = random.Random(seed)
-        path = os.path.join(folder, f"killed{seed}.txt")
-        for attempt in range(100):
+    seeds = 0
+    while kills < 24 and seeds < 40:
+        seeds += 1
+        rng = random.Random(seeds)
+        path = os.path.join(folder, f"killed{seeds}.txt")
+        for attempt in range(4):
             process = subprocess.Popen([program, *SEARCH, "--output", path],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                        env=ENVIRONMENT)
@@ -98,34 +102,43 @@ def check_kills(program, folder, whole, took):
             if process.returncode == 0:
                 break
             if process.returncode != -signal.SIGKILL or errors:
-                fail(f"seed {seed}: a run after {kills} kills ended {process.returncode}: "
+                fail(f"seed {seeds}: a run after {kills} kills ended {process.returncode}: "
                      f"{errors!r}")
         if digest(path, path + ".journal") != digest(whole, whole + ".journal"):
-            fail(f"seed {seed}: the file or journal differs from the uninterrupted run's")
+            fail(f"seed {seeds}: the file or journal differs from the uninterrupted run's")
     if kills < 20:
-        fail(f"only {kills} runs were killed: the search is too quick to stop")
-    print(f"kill -9: {kills} runs killed across 8 seeds, each search went on to the "
+        fail(f"only {kills} runs were killed in {seeds} searches: the search is too quick")
+    print(f"kill -9: {kills} runs killed across {seeds} seeds, each search went on to the "
           f"uninterrupted run's file and journal")
 
 
-def check_ctrl_c(program, folder, reference, took):
+def check_ctrl_c(program, folder, reference):
+    """Ctrl+C once the first part is in the journal (tried again where the
+    search was quicker than that)."""
     path = os.path.join(folder, "interrupted.txt")
-    process = subprocess.Popen([program, *SEARCH, "--output", path], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, env=ENVIRONMENT)
-    time.sleep(took / 2)
-    process.send_signal(signal.SIGINT)
-    status = process.wait(timeout=60)
+    for _ in range(10):
+        for stale in (path, path + ".journal"):
+            if os.path.exists(stale):
+                os.remove(stale)
+        process = subprocess.Popen([program, *SEARCH, "--output", path],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   env=ENVIRONMENT)
+        while process.poll() is None and not (
+                os.path.exists(path + ".journal") and
+                open(path + ".journal").read().count("\n") > 2):
+            time.sleep(0.002)
+        process.send_signal(signal.SIGINT)
+        status = process.wait(timeout=60)
+        if status != 0:
+            break
     with open(path) as lines:
         written = lines.read()
-    if status == 0:
-        print("Ctrl+C came after the end; not checked this time")
-        return
     stopped = re.search(r"\n\nSuche abgebrochen bei (\d+)\n$", written)
     if status != 130 or not stopped or (int(stopped.group(1)) - FIRST) % PART != 0:
         fail(f"Ctrl+C: status {status}, the file ends {written[-80:]!r}")
     before = written[:stopped.start() + 1]
-    if not reference.startswith(before) or re.search(
-            rf"^ (\d+)  ", reference[len(before):], re.M).group(1) < stopped.group(1):
+    if not reference.startswith(before) or int(re.search(
+            r"^ (\d+)  ", reference[len(before):], re.M).group(1)) < int(stopped.group(1)):
         fail("Ctrl+C: the lines before the abort line are not the search's")
     again = run(program, [*SEARCH, "--output", path])
     with open(path) as lines:
@@ -216,7 +229,7 @@ def main():
         reference, whole, took = uninterrupted(args.program, folder)
         check_against_gp(args.gp, reference)
         check_kills(args.program, folder, whole, took)
-        check_ctrl_c(args.program, folder, reference, took)
+        check_ctrl_c(args.program, folder, reference)
         check_refusals(args.program, folder, whole)
         check_full_disk(args.program, folder, reference)
 
