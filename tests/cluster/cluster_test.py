@@ -85,13 +85,16 @@ def ranks_of(mpirun_process):
 def check_killed_rank(args, folder, reference):
     path = os.path.join(folder, "killed.txt")
     process = subprocess.Popen(mpirun(args, 4) + [*SEARCH, "--output", path],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                env=ENVIRONMENT)
-    # Once the ranks sieve, and before they are done.
+    # Once the ranks sieve (the journal is there), and before they are done.
+    # (A rank killed while MPI starts leaves Open MPI 4.1's mpirun waiting
+    # for ever, whatever the program does.)
     deadline = time.monotonic() + 60
     ranks = []
-    while len(ranks) < 4 and time.monotonic() < deadline:
-        time.sleep(0.05)
+    while (len(ranks) < 4 or not os.path.exists(path + ".journal")) and \
+            time.monotonic() < deadline and process.poll() is None:
+        time.sleep(0.01)
         ranks = ranks_of(process)
     if len(ranks) < 4:
         process.kill()
