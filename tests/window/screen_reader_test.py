@@ -21,7 +21,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from x_session import XSession, fail  # noqa: E402
@@ -168,6 +168,9 @@ def check_announcements(frame, qt_version):
     press("Liste aller Treffer bis n =10000000 erstellen")
     expect(r"Suche beendet, 664579 Treffer", "the primes to 10^7")
     whole = find_control(frame, TEXT, "Ausgabe").queryText()
+    # Four million characters take a while to answer under AddressSanitizer
+    # on a busy machine: longer than AT-SPI's usual 25 s of patience.
+    Atspi.set_timeout(180_000, -1)
     answered = whole.getText(0, -1)
     if len(answered) != 1 << 22 or whole.characterCount < 25_000_000:
         fail(f"a request for the whole text got {len(answered)} of {whole.characterCount}")
