@@ -65,11 +65,12 @@ QImage setupWelcomePicture(const DrawPicture& draw) {
     return image;
 }
 
-// The row of the window's picture buttons, on the header's white.
+// The row of the window's picture buttons, on the header's white, clear of
+// the window's right edge.
 QImage setupHeaderPicture(const DrawPicture& draw) {
     QImage image = canvas(150, 57, kWhite);
     QPainter painter(&image);
-    int left = 3;
+    int left = 1;
     for (const Button& button : kButtons) {
         drawButton(painter, QRect(left, 10, 36, 36), button.face,
                    draw(QString::fromLatin1(button.picture), 32));
