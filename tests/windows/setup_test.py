@@ -263,13 +263,13 @@ class PageLook:
         self.wine.run(self.wine.xdotool, "windowraise", self.wizard)
         kind = page_kind(page)
         self.seen.append(kind)
+        folder = self.wine.given.screenshots
         if kind == "welcome":
             self.welcome(page)
         elif kind == "components":
             self.components(page)
-        else:
+        elif folder:
             self.take_shot()
-        folder = self.wine.given.screenshots
         if folder:
             os.makedirs(folder, exist_ok=True)
             path = os.path.join(folder, f"{kind}-{self.locale.split('_')[0]}.png")
