@@ -55,9 +55,11 @@ linux_test_packages=(desktop-file-utils appstream lintian man-db pari-gp xvfb x1
     x11-xserver-utils xdotool xclip dbus-daemon at-spi2-core python3 python3-pyatspi)
 # What the Windows program needs: the cross compiler, Qt's tools of the
 # machine's own Qt (also the source of Qt for Windows, fetched by apt), and
-# Wine to run what was built.
+# Wine to run what was built; for the Setup's pages, screenshots, OCR with
+# German and the locales' sources.
 windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev googletest git
-    nsis zip wine wine64 xvfb xdotool xclip x11-utils unzip)
+    nsis zip wine wine64 xvfb xdotool xclip x11-utils unzip imagemagick tesseract-ocr
+    tesseract-ocr-deu locales)
 # The other Debian's chroot is made with everything the Linux tests need.
 chroot_packages=("${packages[@]}" "${package_packages[@]}" "${linux_test_packages[@]}")
 case "$mode" in

@@ -62,7 +62,6 @@ void stopLatency(std::uint64_t limit, int trials) {
         const auto returned = std::chrono::steady_clock::now();
         stopper.join();
         latencies.push_back(std::chrono::duration<double>(returned - stopped).count());
-        std::fprintf(stderr, "wait %d latency %.3f\n", wait, latencies.back());
     }
     std::fclose(nowhere);
     std::sort(latencies.begin(), latencies.end());

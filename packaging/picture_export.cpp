@@ -9,6 +9,11 @@
 // <sides> is a comma-separated list of sizes in pixels. An <output> ending in
 // .ico becomes one Windows icon with every size; otherwise %1 in it stands
 // for the size, and each size becomes a PNG file (folders are made).
+//
+//   picture_export --setup <welcome.bmp> <header.bmp> <pictures folder>
+//
+// draws the Windows Setup's pictures from the program's pictures in that
+// folder (each <name>.svg with its <name>_16.xpm and <name>_32.xpm).
 
 #include <QBuffer>
 #include <QByteArray>
@@ -22,8 +27,12 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "setup_pictures.hpp"
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -75,12 +84,51 @@ bool writeIcon(const QString& path, const QList<QImage>& images) {
     return out.status() == QDataStream::Ok;
 }
 
+// The Setup's pictures as bitmaps, each of the program's pictures drawn as
+// the icon is: its pixel art where one has the size asked for.
+int exportSetupPictures(const QString& welcome, const QString& header, const QString& folder) {
+    QString unreadable;
+    const quandrelle::DrawPicture draw = [&folder, &unreadable](const QString& name, int side) {
+        QSvgRenderer drawing(folder + QLatin1Char('/') + name + QLatin1String(".svg"));
+        const QList<QImage> art{
+            QImage(folder + QLatin1Char('/') + name + QLatin1String("_16.xpm")),
+            QImage(folder + QLatin1Char('/') + name + QLatin1String("_32.xpm"))};
+        if (!drawing.isValid() || art.contains(QImage())) {
+            unreadable = name;
+            return QImage();
+        }
+        return picture(side, drawing, art);
+    };
+    const QImage welcomePicture = quandrelle::setupWelcomePicture(draw);
+    const QImage headerPicture = quandrelle::setupHeaderPicture(draw);
+    if (!unreadable.isEmpty()) {
+        std::fprintf(stderr, "picture_export: cannot read the picture %s\n",
+                     qPrintable(unreadable));
+        return 1;
+    }
+    for (const auto& [path, image] :
+         {std::pair{welcome, welcomePicture}, std::pair{header, headerPicture}}) {
+        QDir().mkpath(QFileInfo(path).path());
+        if (!image.save(path, "BMP")) {
+            std::fprintf(stderr, "picture_export: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 5 && std::strcmp(argv[1], "--setup") == 0) {
+        const QGuiApplication application(argc, argv);
+        return exportSetupPictures(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                   QString::fromLocal8Bit(argv[4]));
+    }
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: picture_export <output> <sides> <drawing.svg> [<pixel art>...]\n");
+        std::fprintf(
+            stderr, "usage: picture_export <output> <sides> <drawing.svg> [<pixel art>...]\n"
+                    "       picture_export --setup <welcome.bmp> <header.bmp> <pictures folder>\n");
         return 2;
     }
     const QGuiApplication application(argc, argv);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "appearance.hpp"
 
+#include "colours.hpp"
 #include "form1.hpp"
 #include "layout.hpp"
 #include "output_area.hpp"
@@ -19,13 +20,7 @@ namespace quandrelle {
 
 namespace {
 
-const QColor kLightCyan(128, 255, 255);
-const QColor kLightYellow(255, 255, 192);
-const QColor kWhite(255, 255, 255);
-const QColor kRed(255, 0, 0);
-const QColor kYellow(255, 255, 0);
-const QColor kActiveBorder(180, 180, 180); // the system's active window border
-const QColor kButtonFace(240, 240, 240);
+using namespace colours;
 
 // The designed fonts: MS Sans Serif's TrueType successor and the bitmap font
 // itself, as Windows names them, then the metric-compatible free twin and

@@ -9,7 +9,8 @@
 #   cmake -D NAME=<release name> -D OUTPUT=<folder> -D EXE=… -D STRIP=… -D LICENCE=…
 #         -D README=… -D NOTICES=<folder> -D SOURCE_ZIP=… -D QT_SOURCE=<folder>
 #         -D MAKENSIS=… -D SETUP_SCRIPT=… -D VERSION=… -D APP_ID=… -D TITLE=…
-#         -D PUBLISHER=… -D ICON=… -D NOTICE_EN=… -D NOTICE_DE=… -D SOURCE=<tree>
+#         -D PUBLISHER=… -D ICON=… -D WELCOME_PICTURE=… -D HEADER_PICTURE=…
+#         -D NOTICE_EN=… -D NOTICE_DE=… -D SOURCE=<tree>
 #         -P release.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
@@ -83,6 +84,7 @@ execute_process(COMMAND ${MAKENSIS} -V2 -NOCD -DVERSION=${VERSION} -DAPP_ID=${AP
                         "-DTITLE=${TITLE}" "-DPUBLISHER=${PUBLISHER}" -DICON=${ICON}
                         -DLICENCE_EN=${OUTPUT}/setup/licence-EN.txt
                         -DLICENCE_DE=${OUTPUT}/setup/licence-DE.txt
+                        -DWELCOME_PICTURE=${WELCOME_PICTURE} -DHEADER_PICTURE=${HEADER_PICTURE}
                         -DFILES=${OUTPUT}/setup/install.nsh -DREMOVE=${OUTPUT}/setup/remove.nsh
                         -DOUTFILE=${setup} ${SETUP_SCRIPT}
                 OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)

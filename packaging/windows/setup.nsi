@@ -16,7 +16,8 @@
 ; changed nothing, when the older version's uninstaller refuses or fails.
 ;
 ; makensis -DVERSION=… -DAPP_ID=… -DTITLE=… -DPUBLISHER=… -DICON=… -DLICENCE_EN=…
-;   -DLICENCE_DE=… -DFILES=<install list> -DREMOVE=<uninstall list> -DOUTFILE=… setup.nsi
+;   -DLICENCE_DE=… -DWELCOME_PICTURE=<164×314 bitmap> -DHEADER_PICTURE=<150×57 bitmap>
+;   -DFILES=<install list> -DREMOVE=<uninstall list> -DOUTFILE=… setup.nsi
 
 Unicode true
 Target amd64-unicode
@@ -46,6 +47,12 @@ BrandingText "quandrelle ${VERSION}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The program's own pictures, drawn at build time: beside the welcome and
+; finish pages' text, and at the right of every other page's header.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WELCOME_PICTURE}"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${HEADER_PICTURE}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\quandrelle.exe"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE $(licence)
@@ -61,10 +68,15 @@ BrandingText "quandrelle ${VERSION}"
 
 LicenseLangString licence ${LANG_ENGLISH} "${LICENCE_EN}"
 LicenseLangString licence ${LANG_GERMAN} "${LICENCE_DE}"
-LangString programSection ${LANG_ENGLISH} "${TITLE} (required)"
-LangString programSection ${LANG_GERMAN} "${TITLE} (erforderlich)"
-LangString desktopSection ${LANG_ENGLISH} "Shortcut on the desktop"
-LangString desktopSection ${LANG_GERMAN} "Verknüpfung auf dem Desktop"
+; The components' names are short enough for the list, which scrolls
+; sideways otherwise; what each brings, and that the program always comes,
+; its description says.
+LangString desktopSection ${LANG_ENGLISH} "Desktop shortcut"
+LangString desktopSection ${LANG_GERMAN} "Desktop-Verknüpfung"
+LangString programDescription ${LANG_ENGLISH} "The program with its licences and its source, and a shortcut in the Start menu. Always installed."
+LangString programDescription ${LANG_GERMAN} "Das Programm mit seinen Lizenzen und seinem Quelltext, dazu eine Verknüpfung im Startmenü. Wird immer installiert."
+LangString desktopDescription ${LANG_ENGLISH} "A shortcut on the desktop that starts the program."
+LangString desktopDescription ${LANG_GERMAN} "Eine Verknüpfung auf dem Desktop, die das Programm startet."
 LangString closeProgram ${LANG_ENGLISH} "${TITLE} is running. Please close it, then choose Retry."
 LangString closeProgram ${LANG_GERMAN} "${TITLE} läuft noch. Bitte beenden Sie das Programm und wählen Sie dann „Wiederholen“."
 ; $R0 is the folder of the installed version, $R1 what its uninstaller answered.
@@ -131,7 +143,7 @@ Function removeInstallation
     Quit
 FunctionEnd
 
-Section "!$(programSection)" program
+Section "!${TITLE}" program
     SectionIn RO
     ; The program may have been started while the pages were open.
     Call refuseWhileRunning
@@ -164,6 +176,11 @@ SectionEnd
 Section /o "$(desktopSection)" desktop
     CreateShortcut "$DESKTOP\${SHORTCUT}" "$INSTDIR\quandrelle.exe"
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${program} $(programDescription)
+    !insertmacro MUI_DESCRIPTION_TEXT ${desktop} $(desktopDescription)
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
     SetShellVarContext current
