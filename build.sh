@@ -290,9 +290,14 @@ for target in parse_leading_number format_round_trip single_number_report; do
     rm -rf "$corpus" "$corpus.log"
 done
 
-step "A plain configure"
+step "A plain configure of the upstream tarball, without debian/"
 # A plain configure needs no test package: Qt Test must not be looked for.
-quietly cmake --preset release -B build/plain
+# It configures the upstream tarball as another distribution unpacks it,
+# without debian/, which the tarball leaves out.
+rm -rf build/plain build/upstream
+mkdir -p build/upstream
+tar -xf "$orig" --strip-components=1 -C build/upstream
+quietly cmake -S build/upstream --preset release -B build/plain
 if grep -q '^Qt6Test_DIR:PATH=/' build/plain/CMakeCache.txt; then
     echo "a plain configure looked for Qt Test" >&2
     exit 1
