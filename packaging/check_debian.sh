@@ -59,11 +59,11 @@ for suite in "${suites[@]}"; do
     grep -E 'tests passed, ' "$log" | sed 's/^/dh_auto_test: /' || true
 
     echo "what ships, and lintian -EvIL +pedantic"
-    build=$(echo "/src/$tree"/obj-*)
+    build=/src/$(echo "$tree"/obj-*)
     entry=$(basename "$tree"/obj-*/packaging/*.desktop .desktop)
     if ! inside "
         export DEBIAN_FRONTEND=noninteractive $options
-        apt-get install -y -q lintian autopkgtest >/dev/null
+        apt-get install -y -q lintian autopkgtest >/tmp/install.log 2>&1 || { cat /tmp/install.log; exit 1; }
         cmake -D DEB=/src/$folder/quandrelle_${version}_amd64.deb -D APP_ID=$entry \
             -D VERSION=$upstream -D BUILD=$build -D LINTIAN=/usr/bin/lintian -D SHOW_ALL=ON \
             -P packaging/check_debian_package.cmake

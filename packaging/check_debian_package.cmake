@@ -9,6 +9,7 @@
 #         [-D BUILD=<its build folder>] [-D LINTIAN=<lintian> [-D SHOW_ALL=ON]]
 #         -P check_debian_package.cmake
 
+cmake_minimum_required(VERSION 3.25)
 set(deb ${DEB})
 function(package_query output)
     execute_process(COMMAND dpkg-deb ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE status)
