@@ -221,7 +221,7 @@ other_job=""
 on_exit() {
     local status=$?
     if [ "$status" -ne 0 ]; then
-        printf '\nfailed in the step: %s\n' "${current_step:-installing what is missing}" >&2
+        printf '\nfailed in the step: %s\n' "${current_step:-before the first}" >&2
         if [ -n "$other_job" ]; then kill -TERM -- "-$other_job" 2>/dev/null || true; fi
     fi
     if [ -n "$other_job" ]; then wait "$other_job" 2>/dev/null || true; fi
