@@ -3,8 +3,9 @@
 # Checks what the test command does when one of its steps fails while the
 # other Debian's build runs beside it: it must name the step, and end that
 # build rather than wait for it, leaving no process in its chroot. Runs
-# ./build.sh test with a dpkg-buildpackage that fails at once, which ends
-# its first step after the other Debian's build has started.
+# ./build.sh test with a dpkg-buildpackage that fails as soon as
+# dpkg-buildpackage runs in one of the chroots: its first step ends while the
+# other Debian's build runs.
 #
 # Run by hand, where ./build.sh test runs (as root, its packages and chroots
 # there); it costs the test command's first steps, some seconds.
@@ -14,8 +15,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 shim=$(mktemp -d)
 trap 'rm -rf "$shim"' EXIT
-printf '#!/bin/sh\necho "dpkg-buildpackage: failing on purpose" >&2\nexit 1\n' \
-    >"$shim/dpkg-buildpackage"
+chroots=${XDG_CACHE_HOME:-$HOME/.cache}/quandrelle/debian-
+cat >"$shim/dpkg-buildpackage" <<SHIM
+#!/bin/bash
+for _ in \$(seq 1200); do
+    for process in /proc/[0-9]*; do
+        case "\$(readlink "\$process/root" 2>/dev/null) \$(cat "\$process/comm" 2>/dev/null)" in
+        "$chroots"*" dpkg-buildpack"*)
+            echo "dpkg-buildpackage: failing on purpose while the other Debian's build runs" >&2
+            exit 1
+            ;;
+        esac
+    done
+    sleep 0.5
+done
+exit 1
+SHIM
 chmod +x "$shim/dpkg-buildpackage"
 
 release=$(. /etc/os-release && echo "${VERSION_ID:-}")
@@ -30,6 +45,9 @@ fail() {
     failed=1
 }
 if [ "$status" -eq 0 ]; then fail "./build.sh test passed with a failing dpkg-buildpackage"; fi
+if ! grep -q 'failing on purpose while' "$shim/log"; then
+    fail "the other Debian's build did not start"
+fi
 if grep -q "^failed in the step: Debian $release: the source and binary packages" "$shim/log"; then
     echo "ok   the test command names the step that failed"
 else
@@ -43,7 +61,7 @@ fi
 left=()
 for root in /proc/[0-9]*/root; do
     case "$(readlink "$root" 2>/dev/null)" in
-    "${XDG_CACHE_HOME:-$HOME/.cache}"/quandrelle/debian-*) left+=("${root//[^0-9]/}") ;;
+    "$chroots"*) left+=("${root//[^0-9]/}") ;;
     esac
 done
 if [ ${#left[@]} -gt 0 ]; then
