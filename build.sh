@@ -44,15 +44,17 @@ fi
 # What building and running the program needs.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
     libxkbcommon-dev fonts-liberation fonts-dejavu-core)
-# What building the Debian packages needs beside it: debian/control's
-# Build-Depends, and git, which lists the tree's files.
-package_packages=(build-essential debhelper dpkg-dev libgtest-dev file git xz-utils)
-# What the Linux tests need beside both, on Debian 12 and in the Debian 13
-# chroot alike: validators, lintian, an X server, input and clipboard tools,
-# AT-SPI with a screen reader's Python bindings, and PARI/GP, which checks the
-# arithmetic.
-linux_test_packages=(desktop-file-utils appstream lintian man-db pari-gp xvfb x11-utils
-    x11-xserver-utils xdotool xclip dbus-daemon at-spi2-core python3 python3-pyatspi)
+# What building the Debian packages needs beside debian/control's
+# Build-Depends, which come from debian/control itself (apt-get build-dep),
+# so that no list here can drift from them: dpkg-dev, which reads them, git,
+# which lists the tree's files, and xz-utils, which packs them.
+package_packages=(dpkg-dev git xz-utils)
+# What the Linux tests need beside the Build-Depends (which bring the
+# validators and PARI/GP, which checks the arithmetic), on Debian 12 and in
+# the Debian 13 chroot alike: lintian, an X server, input and clipboard
+# tools, and AT-SPI with a screen reader's Python bindings.
+linux_test_packages=(lintian xvfb x11-utils x11-xserver-utils xdotool xclip dbus-daemon
+    at-spi2-core python3-pyatspi)
 # What the Windows program needs: the cross compiler, Qt's tools of the
 # machine's own Qt (also the source of Qt for Windows, fetched by apt), and
 # Wine to run what was built; for the Setup's pages, screenshots, OCR with
@@ -60,10 +62,8 @@ linux_test_packages=(desktop-file-utils appstream lintian man-db pari-gp xvfb x1
 windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev googletest git
     nsis zip wine wine64 xvfb xdotool xclip x11-utils unzip imagemagick tesseract-ocr
     tesseract-ocr-deu locales)
-# The other Debian's chroot is made with everything the Linux tests need.
-chroot_packages=("${packages[@]}" "${package_packages[@]}" "${linux_test_packages[@]}")
 case "$mode" in
-package) packages+=("${package_packages[@]}") ;;
+package) packages=("${package_packages[@]}") ;;
 windows) packages+=("${windows_packages[@]}") ;;
 test)
     packages+=("${package_packages[@]}" "${linux_test_packages[@]}" clang clang-tidy clang-format
@@ -74,22 +74,41 @@ esac
 # What needs root (installing, chroots) asks for it where this is not root.
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
+
+# Runs apt-get -y with the arguments given, after apt-get update the first
+# time; its messages show only when it fails.
+apt_get() {
+    local log
     log=$(mktemp)
-    if ! { $sudo apt-get update -q && $sudo env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q "${missing[@]}"; } >"$log" 2>&1; then
+    if ! { if [ -z "${apt_updated:-}" ]; then $sudo apt-get update -q; fi &&
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; } >"$log" 2>&1; then
         tail -40 "$log" >&2
         exit 1
     fi
+    apt_updated=yes
     rm -f "$log"
-fi
+}
+
+# Installs whatever of the packages given is missing, and for the Debian
+# packages (package, test) debian/control's Build-Depends unless they are
+# all there.
+install_missing() {
+    local missing=() package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        apt_get install "${missing[@]}"
+    fi
+    if { [ "$mode" = package ] || [ "$mode" = test ]; } && ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+        echo "Installing debian/control's Build-Depends"
+        apt_get build-dep ./
+    fi
+}
+install_missing "${packages[@]}"
 
 jobs=$(nproc)
 
@@ -113,7 +132,10 @@ cpu_seconds() {
         "/proc/$$/stat"
 }
 
-step() { printf '\n==== %s (at %d s, %d s of CPU time)\n' "$*" "$SECONDS" "$(cpu_seconds)"; }
+step() {
+    current_step=$*
+    printf '\n==== %s (at %d s, %d s of CPU time)\n' "$*" "$SECONDS" "$(cpu_seconds)"
+}
 
 # Runs a command with its output kept in a log; only a failure shows it.
 quietly() {
@@ -194,6 +216,20 @@ sources() {
     find arithmetic commands command_line cluster window packaging bench tests fuzz -name '*.cpp' -o -name '*.hpp' | sort
 }
 
+# When a step fails, the test command says which, and ends the other
+# Debian's build running beside it (its process group: the chroot script
+# then ends everything in the chroot) rather than wait for it.
+other_job=""
+on_exit() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        printf '\nfailed in the step: %s\n' "${current_step:-before the first}" >&2
+        if [ -n "$other_job" ]; then kill -TERM -- "-$other_job" 2>/dev/null || true; fi
+    fi
+    if [ -n "$other_job" ]; then wait "$other_job" 2>/dev/null || true; fi
+}
+trap on_exit EXIT
+
 step "Formatting (clang-format) and licence lines"
 sources | xargs clang-format --dry-run --Werror
 # Every source says its licence: the program's, or CC0 for the metainfo.
@@ -212,17 +248,42 @@ step "$this: the source and binary packages, built with every test, and the test
 # the tests that need no display (dh_auto_test), the same build folder then
 # those that start an X server; the package is checked and lintian-clean.
 orig=$(orig_tarball)
-# The other Debian builds the same upstream tarball in a clean chroot,
-# alongside the steps here (it prints when they are done); the chroot is made once,
-# kept in ~/.cache/quandrelle and checked before use. Its CPU time is its
-# own process's: fields 14 to 17 of its /proc/<pid>/stat once it is done.
+# The other Debian runs, alongside the steps here (it prints when they are
+# done), the README's ./build.sh package as a new user would: in the
+# unpacked source package of the same upstream tarball, on a fresh machine
+# (a chroot of what every Debian has), where it installs what it needs
+# itself. That chroot, as ./build.sh package left it, is kept while what it
+# installs stays the same (install_inputs), so that the machine is made and
+# the packages installed only then; its build here is the test command's,
+# with only what ./build.sh package installed. The tests that need a
+# display and lintian then run in the same build folder, in that chroot with
+# the test packages added (kept too). The chroots live in ~/.cache/quandrelle
+# and are checked before use; the chroot script's own mounts are checked
+# first. Its CPU time is its own process's: fields 14 to 17 of its
+# /proc/<pid>/stat once it is done.
+install_inputs() {
+    declare -f install_missing apt_get
+    printf '%s\n' "${package_packages[@]}"
+    cat debian/control
+}
 mkdir -p build
 other_log=build/debian-$other_suite.log
+# In a process group of its own (set -m), which on_exit can end as a whole.
+set -m
 (
     {
-        chroot=$($sudo packaging/debian_chroot.sh make "$other_suite" "${chroot_packages[@]}")
-        $sudo packaging/debian_chroot.sh run "$chroot" . packaging/debian_package.sh \
-            build "build/debian-$other_suite" "build/source/$(basename "$orig")" --tests
+        tree=$($sudo packaging/debian_package.sh unpack "build/debian-$other_suite" "$orig")
+        machine=$($sudo packaging/debian_chroot.sh make "$other_suite")
+        $sudo packaging/check_debian_chroot.sh "$machine"
+        packaged=$($sudo packaging/debian_chroot.sh extend "$machine" "$(install_inputs)" "$tree" \
+            env DEB_BUILD_OPTIONS="parallel=$jobs" ./build.sh package)
+        $sudo packaging/debian_chroot.sh run "$packaged" "$tree" \
+            packaging/debian_package.sh test-build ./build.sh package
+        tested=$($sudo packaging/debian_chroot.sh extend "$packaged" "" "$tree" sh -c \
+            'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$@"' \
+            sh "${linux_test_packages[@]}")
+        $sudo packaging/debian_chroot.sh run "$tested" "$tree" \
+            packaging/debian_package.sh check build/debian
     } >"$other_log" 2>&1
     status=$?
     awk -v tick="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15 + $16 + $17) / tick }' \
@@ -230,8 +291,7 @@ other_log=build/debian-$other_suite.log
     exit $status
 ) &
 other_job=$!
-# A failure below still lets it finish, rather than leave it running.
-trap 'wait' EXIT
+set +m
 packaging/debian_package.sh build build/debian "$orig" --tests
 # What ships checks no assertion: assert() would import glibc's __assert_fail.
 if nm -D --undefined-only build/debian/quandrelle-*/obj-*/window/quandrelle | grep -q __assert_fail; then
@@ -292,21 +352,36 @@ for target in parse_leading_number format_round_trip single_number_report; do
     rm -rf "$corpus" "$corpus.log"
 done
 
-step "A plain configure"
+step "A plain configure of the upstream tarball, without debian/"
 # A plain configure needs no test package: Qt Test must not be looked for.
-quietly cmake --preset release -B build/plain
+# It configures the upstream tarball as another distribution unpacks it,
+# without debian/, which the tarball leaves out.
+rm -rf build/plain build/upstream
+mkdir -p build/upstream
+tar -xf "$orig" --strip-components=1 -C build/upstream
+quietly cmake -S build/upstream --preset release -B build/plain
 if grep -q '^Qt6Test_DIR:PATH=/' build/plain/CMakeCache.txt; then
     echo "a plain configure looked for Qt Test" >&2
     exit 1
 fi
 
-step "$other in a clean chroot: the source and binary packages, built with every test, and the tests"
-if ! wait "$other_job"; then
+step "$other on a fresh machine (a chroot): ./build.sh package, the packages' tests and lintian"
+other_status=0
+wait "$other_job" || other_status=$?
+other_job=""
+if [ "$other_status" -ne 0 ]; then
     tail -150 "$other_log" >&2
     echo "failed: $other" >&2
     exit 1
 fi
 cat "$other_log"
+# The package says the same to lintian whichever Debian built it.
+overrides() { dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/share/lintian/overrides/quandrelle; }
+if ! diff <(overrides build/debian/quandrelle_*.deb) \
+    <(overrides "build/debian-$other_suite"/quandrelle-*/build/debian/quandrelle_*.deb) >&2; then
+    echo "the packages of $this and $other carry different lintian overrides" >&2
+    exit 1
+fi
 other_cpu=$(cat "build/debian-$other_suite.cpu")
 this_cpu=$(($(cpu_seconds) - other_cpu))
 

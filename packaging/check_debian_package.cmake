@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a Debian package as it ships: every file a desktop application
 # ships, the dependencies named once each, the licence in Debian's
-# machine-readable form, and no error and no warning from lintian for the
-# package and its source package (the .changes beside it).
+# machine-readable form, the optimisation Debian asked for, and no error and
+# no warning from lintian for the package and its source package (the
+# .changes beside it).
 #
 #   cmake -D DEB=<.deb> -D APP_ID=<application id> -D VERSION=<version>
-#         [-D LINTIAN=<lintian>] -P check_debian_package.cmake
+#         [-D BUILD=<its build folder>] [-D LINTIAN=<lintian> [-D SHOW_ALL=ON]]
+#         -P check_debian_package.cmake
 
+cmake_minimum_required(VERSION 3.25)
 set(deb ${DEB})
 function(package_query output)
     execute_process(COMMAND dpkg-deb ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE status)
@@ -64,16 +67,69 @@ if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/
     message(FATAL_ERROR "the copyright file is not in Debian's machine-readable form")
 endif()
 
+if(BUILD)
+    # The optimisation is Debian's: dpkg-buildflags' level (-O2, or -O0 with
+    # DEB_BUILD_OPTIONS=noopt) is the last one in the compile command of
+    # every source that is not a test's (those compile at -O1 of their own),
+    # where a build type's would come after it.
+    execute_process(COMMAND dpkg-buildflags --get CXXFLAGS OUTPUT_VARIABLE flags
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "(^| )-O[^ ]*" levels "${flags}")
+    list(GET levels -1 wanted)
+    string(STRIP "${wanted}" wanted)
+    file(READ ${BUILD}/compile_commands.json commands)
+    string(JSON count LENGTH "${commands}")
+    math(EXPR last "${count} - 1")
+    set(checked 0)
+    foreach(index RANGE ${last})
+        string(JSON source GET "${commands}" ${index} file)
+        if(source MATCHES "/tests/")
+            continue()
+        endif()
+        string(JSON command GET "${commands}" ${index} command)
+        string(REGEX MATCHALL " -O[^ ]*" levels " ${command}")
+        list(GET levels -1 level)
+        string(STRIP "${level}" level)
+        if(NOT level STREQUAL wanted)
+            message(FATAL_ERROR "${source} is compiled with ${level}, not with Debian's ${wanted}")
+        endif()
+        math(EXPR checked "${checked} + 1")
+    endforeach()
+    message(STATUS "${checked} sources compiled with Debian's ${wanted}")
+endif()
+
 if(LINTIAN)
     # Debian's own checker: no error and no warning, for the binary and the
-    # source package.
+    # source package (-D SHOW_ALL=ON shows every finding, overridden ones and
+    # the pedantic too). The overrides are written for the newest lintian,
+    # the one that checks what Debian's archive takes: an older one reports
+    # an override of a tag it does not know yet as alien-tag. These tags are
+    # a newer lintian's, so that finding is not a fault of the package; any
+    # other alien-tag (a misspelt override) stays one.
+    set(newer_tags appstream-metadata-validation-failed)
     get_filename_component(folder ${deb} DIRECTORY)
     file(GLOB changes ${folder}/quandrelle_*.changes)
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-level >=warning ${changes}
-                    OUTPUT_VARIABLE findings ERROR_VARIABLE findings RESULT_VARIABLE status)
-    string(REPLACE "running with root privileges is not recommended!\n" "" findings "${findings}")
-    if(NOT status EQUAL 0 OR NOT findings STREQUAL "")
-        message(FATAL_ERROR "lintian: ${status}\n${findings}")
+    set(options --display-level >=warning)
+    if(SHOW_ALL)
+        set(options -EvIL +pedantic --show-overrides)
+    endif()
+    execute_process(COMMAND ${LINTIAN} --fail-on none ${options} ${changes}
+                    OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
+    string(REPLACE "running with root privileges is not recommended!\n" "" report "${report}")
+    if(SHOW_ALL)
+        message(STATUS "lintian -EvIL +pedantic --show-overrides:\n${report}")
+    endif()
+    string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" findings "${report}")
+    set(faults "")
+    foreach(finding IN LISTS findings)
+        string(STRIP "${finding}" finding)
+        if(finding MATCHES "^E: [^ ]+: alien-tag ([a-z0-9-]+) " AND CMAKE_MATCH_1 IN_LIST newer_tags)
+            continue()
+        endif()
+        string(APPEND faults "${finding}\n")
+    endforeach()
+    if(NOT status EQUAL 0 OR NOT faults STREQUAL "")
+        message(FATAL_ERROR "lintian: ${status}\n${faults}")
     endif()
 endif()
 message(STATUS "complete and lintian-clean: ${deb}")
