@@ -45,7 +45,8 @@ TEST(CommandLine, SearchNoticesThatItsReaderWentAway) {
     // No 3-perfect number lies between 10^12 and 10^14, and sieving them
     // would take hours.
     EXPECT_EQ(
-        searchToOutput({2, 0, 1'000'000'000'000, 100'000'000'000'000}, out, nullptr, notStopped, 2), 1);
+        searchToOutput({2, 0, 1'000'000'000'000, 100'000'000'000'000}, out, nullptr, notStopped, 2),
+        1);
     EXPECT_EQ(out.error(), EPIPE);
     close(ends[1]);
     signal(SIGPIPE, before);
