@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks a Debian package as it ships: every file a desktop application
-# ships, the dependencies named once each, the licence in Debian's
-# machine-readable form, the optimisation Debian asked for, and no error and
-# no warning from lintian for the package and its source package (the
-# .changes beside it).
+# Checks a Debian package as it ships, and quandrelle-mpi beside it: every
+# file a desktop application ships, the dependencies named once each, the
+# licence in Debian's machine-readable form, the optimisation Debian asked
+# for, and no error and no warning from lintian for the packages and their
+# source package (the .changes beside them).
 #
 #   cmake -D DEB=<.deb> -D APP_ID=<application id> -D VERSION=<version>
 #         [-D BUILD=<its build folder>] [-D LINTIAN=<lintian> [-D SHOW_ALL=ON]]
@@ -67,6 +67,28 @@ if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/
     message(FATAL_ERROR "the copyright file is not in Debian's machine-readable form")
 endif()
 
+# The cluster's program ships in a package of its own, built beside this one
+# where an MPI was installed (the Build-Depends have one): the program, its
+# manual pages, the licence, Debian's MPI to start it with, and no Qt.
+get_filename_component(folder ${deb} DIRECTORY)
+file(GLOB cluster_deb ${folder}/quandrelle-mpi_*.deb)
+list(LENGTH cluster_deb count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "not one package quandrelle-mpi beside ${deb}: ${cluster_deb}")
+endif()
+package_query(contents -c ${cluster_deb})
+foreach(file usr/bin/quandrelle-mpi usr/share/doc/quandrelle-mpi/copyright
+        usr/share/man/man1/quandrelle-mpi.1.gz usr/share/man/de/man1/quandrelle-mpi.1.gz)
+    if(NOT contents MATCHES "\\./${file}\n")
+        message(FATAL_ERROR "missing from quandrelle-mpi: ${file}")
+    endif()
+endforeach()
+package_query(depends -f ${cluster_deb} Depends)
+if(NOT depends MATCHES "mpi-default-bin" OR NOT depends MATCHES "libopenmpi"
+   OR depends MATCHES "qt6")
+    message(FATAL_ERROR "quandrelle-mpi depends on ${depends}")
+endif()
+
 if(BUILD)
     # The optimisation is Debian's: dpkg-buildflags' level (-O2, or -O0 with
     # DEB_BUILD_OPTIONS=noopt) is the last one in the compile command of
@@ -107,7 +129,6 @@ if(LINTIAN)
     # a newer lintian's, so that finding is not a fault of the package; any
     # other alien-tag (a misspelt override) stays one.
     set(newer_tags appstream-metadata-validation-failed)
-    get_filename_component(folder ${deb} DIRECTORY)
     file(GLOB changes ${folder}/quandrelle_*.changes)
     set(options --display-level >=warning)
     if(SHOW_ALL)
