@@ -11,6 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != --inside ]; then
+    if [ $# -ne 1 ] || [ ! -x "${1:-}/bin/sh" ] || [ "$(readlink -f "$1")" = / ]; then
+        echo "usage: $0 FOLDER   (a chroot of packaging/debian_chroot.sh make)" >&2
+        exit 2
+    fi
     work=$(mktemp -d "${TMPDIR:-/tmp}/quandrelle-chroot-check.XXXXXX")
     status=0
     unshare --mount --propagation private -- "$0" --inside "$(readlink -f "$1")" "$work" ||

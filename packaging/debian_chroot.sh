@@ -192,6 +192,10 @@ run_in_chroot() {
         folder=$1 source=$2
         shift 2
         mkdir -p "$folder/src"
+        # The folder a mount point, so that / in the chroot is one, as on a
+        # machine of its own: a command there can then make the mounts of a
+        # namespace of its own private.
+        if ! mountpoint -q "$folder"; then mount --bind "$folder" "$folder"; fi
         mount --rbind /dev "$folder/dev"
         mount -t proc proc "$folder/proc"
         mount --rbind /sys "$folder/sys"

@@ -192,8 +192,11 @@ def check_full_disk(program, folder, reference):
     done = subprocess.run(["unshare", "-m", "--propagation", "private", *inside],
                           capture_output=True, text=True, check=False, timeout=300)
     if done.returncode != 0:
-        if "unshare failed" in done.stderr or "Operation not permitted" in done.stderr:
-            print("a full disk: not checked, no mount namespace can be made here")
+        # No right to make one (a build as a user), or a chroot whose / is
+        # no mount point, so that its mounts cannot be made private.
+        if any(cause in done.stderr for cause in ("unshare failed", "Operation not permitted",
+                                                  "cannot change root filesystem propagation")):
+            print("a full disk: not checked, no private mount namespace can be made here")
             return
         fail(f"a full disk: {done.stdout}{done.stderr}")
     print(done.stdout.strip())
