@@ -10,7 +10,7 @@
 #     and the binary package shows no error and no warning (overridden tags
 #     are shown, with their reasons in debian/*lintian-overrides;
 #     check_debian_package.cmake);
-#   - the autopkgtest passes against the installed package.
+#   - the autopkgtests pass against the installed packages.
 # Needs root, mmdebstrap and the network to Debian's archive; a run costs a
 # few minutes for each release. The chroots of build-essential are kept in
 # ~/.cache/quandrelle/ (packaging/debian_chroot.sh); each check works in a
@@ -76,7 +76,7 @@ for suite in "${suites[@]}"; do
 
     echo "autopkgtest"
     if ! inside "autopkgtest --output-dir=/tmp/autopkgtest $folder/quandrelle_${version}_amd64.deb \
-            $tree -- null" >"$folder/autopkgtest" 2>&1; then
+            $folder/quandrelle-mpi_${version}_amd64.deb $tree -- null" >"$folder/autopkgtest" 2>&1; then
         tail -40 "$folder/autopkgtest"
         echo "FAIL: the autopkgtest fails on Debian $suite" >&2
         exit 1
