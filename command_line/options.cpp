@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "options.hpp"
 
+#include "german_quotes.hpp"
+
 #include "arithmetic/divisor_sum_sieve.hpp"
 
 #include <algorithm>
@@ -81,10 +83,6 @@ bool readWhole(std::string_view text, Integer lowest, Integer highest, Integer& 
            value >= lowest && value <= highest;
 }
 
-std::string quoted(std::string_view text) {
-    return "„" + std::string(text) + "“";
-}
-
 struct Given {
     bool seen = false;
     std::array<std::string_view, 2> values;
@@ -144,7 +142,8 @@ std::string readWords(std::span<const char* const> words, bool qtOptions,
             }
             continue;
         }
-        return (word.starts_with('-') ? "unbekannte Option " : "unerwartetes Wort ") + quoted(word);
+        return (word.starts_with('-') ? "unbekannte Option " : "unerwartetes Wort ") +
+               inGermanQuotes(word);
     }
     return "";
 }
@@ -183,7 +182,7 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
         if (!readWhole<std::uint64_t>(report.values[0], 1,
                                       std::numeric_limits<std::uint64_t>::max(), options.n)) {
             read.refusal = "N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht " +
-                           quoted(report.values[0]);
+                           inGermanQuotes(report.values[0]);
         }
     } else if (search.seen) {
         options.command = Options::Command::Search;
@@ -192,19 +191,20 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
         SearchRequest& request = options.search;
         if (!readWhole<std::int64_t>(search.values[0], 0, kMost, request.k1)) {
             read.refusal = "K1 muss eine ganze Zahl von 0 bis " + std::to_string(kMost) +
-                           " sein, nicht " + quoted(search.values[0]);
+                           " sein, nicht " + inGermanQuotes(search.values[0]);
         } else if (!readWhole<std::int64_t>(search.values[1], kLeast, kMost, request.k2)) {
             read.refusal = "K2 muss eine ganze Zahl von " + std::to_string(kLeast) + " bis " +
-                           std::to_string(kMost) + " sein, nicht " + quoted(search.values[1]);
+                           std::to_string(kMost) + " sein, nicht " +
+                           inGermanQuotes(search.values[1]);
         } else if (!readWhole<std::uint64_t>(to.values[0], 1, DivisorSumSieve::kLargestLimit,
                                              request.to)) {
             read.refusal = "L muss eine ganze Zahl von 1 bis " +
                            std::to_string(DivisorSumSieve::kLargestLimit) + " sein, nicht " +
-                           quoted(to.values[0]);
+                           inGermanQuotes(to.values[0]);
         } else if (from.seen &&
                    !readWhole<std::uint64_t>(from.values[0], 1, request.to, request.from)) {
             read.refusal =
-                "A muss eine ganze Zahl von 1 bis L sein, nicht " + quoted(from.values[0]);
+                "A muss eine ganze Zahl von 1 bis L sein, nicht " + inGermanQuotes(from.values[0]);
         } else if (output.seen && output.values[0].empty()) {
             read.refusal = "FILE von --output muss ein Dateiname sein, nicht „“";
         } else {

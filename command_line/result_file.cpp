@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "result_file.hpp"
 
+#include "german_quotes.hpp"
 #include "operating_system.hpp"
 
 #include "commands/output_texts.hpp"
@@ -90,10 +91,6 @@ std::optional<std::uint64_t> sizeOf(const std::string& path) {
     return static_cast<std::uint64_t>(in.tellg());
 }
 
-std::string quoted(const std::string& text) {
-    return "„" + text + "“";
-}
-
 } // namespace
 
 ResultFile::ResultFile(std::string path, const SearchRequest& request, const PartPlan& plan,
@@ -125,8 +122,9 @@ void ResultFile::read(const SearchRequest& request) {
         const std::string head = bytesOf(path_, 0, started.size() + 1);
         if (fileSize && started.compare(0, head.size(), head) != 0) {
             state_ = State::Refused;
-            why_ = quoted(path_) + " gibt es schon, aber kein Journal " + quoted(journalPath_) +
-                   " dazu: die Datei einer anderen Suche?" + unchanged;
+            why_ = inGermanQuotes(path_) + " gibt es schon, aber kein Journal " +
+                   inGermanQuotes(journalPath_) + " dazu: die Datei einer anderen Suche?" +
+                   unchanged;
         }
         return; // a new search
     }
@@ -140,16 +138,16 @@ void ResultFile::read(const SearchRequest& request) {
     const std::string header = journalHeader(request);
     if (lines.empty() || lines[0] + "\n" != header.substr(0, header.find('\n') + 1)) {
         state_ = State::Refused;
-        why_ = quoted(journalPath_) + " ist kein Journal einer Suche" + unchanged;
+        why_ = inGermanQuotes(journalPath_) + " ist kein Journal einer Suche" + unchanged;
         return;
     }
     if (lines.size() < 2 || lines[0] + "\n" + lines[1] + "\n" != header) {
         state_ = State::Refused;
-        why_ = quoted(journalPath_) + " gehört zu einer anderen Suche" +
+        why_ = inGermanQuotes(journalPath_) + " gehört zu einer anderen Suche" +
                (lines.size() < 2 ? "" : " („" + lines[1] + "“)") + unchanged;
         return;
     }
-    const std::string mismatch = quoted(path_) + " passt nicht zu seinem Journal";
+    const std::string mismatch = inGermanQuotes(path_) + " passt nicht zu seinem Journal";
     journalBytes_ = header.size();
     bytes_ = startedText().size();
     std::uint64_t lastHits = 0;
@@ -159,7 +157,7 @@ void ResultFile::read(const SearchRequest& request) {
         if (!part || index >= plan_.count() || part->first != plan_.first(index) ||
             part->last != plan_.last(index) || part->bytes < bytes_) {
             state_ = State::Refused;
-            why_ = quoted(journalPath_) + ", Zeile " + std::to_string(i + 1) +
+            why_ = inGermanQuotes(journalPath_) + ", Zeile " + std::to_string(i + 1) +
                    ": kein Teil dieser Suche" + unchanged;
             return;
         }
