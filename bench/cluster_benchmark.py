@@ -61,7 +61,7 @@ def shapes(args, single, cluster):
                                           cluster, *search]),
         (f"4 ranks × {cores // 4} cores, TCP",
          [*mpirun, "-n", "4", "--map-by", f"slot:PE={cores // 4}", "--mca", "btl", "tcp,self",
-          cluster, *search]),
+          "--mca", "btl_tcp_if_include", "lo", cluster, *search]),
         (f"{cores} ranks × 1 core", [*mpirun, "-n", str(cores), cluster, *search]),
     ]
     print(f"[10^12, 10^12 + 4·10^9], S(n) = 2n, {cores} cores in four shapes "

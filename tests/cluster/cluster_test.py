@@ -57,7 +57,10 @@ def check_lines_and_journals(args, folder):
                             capture_output=True, text=True, check=True).stdout.split()
     if re.findall(r"^ (\d+)  Primfaktoren", single.stdout, re.M) != primes:
         fail("quandrelle --search does not list PARI/GP's primes")
-    for name, options in [("shared memory", []), ("TCP", ["--mca", "btl", "tcp,self"])]:
+    # TCP over the loopback: Open MPI leaves it out by default, and on one
+    # machine Open MPI 5 may find no pairing of its other interfaces.
+    tcp = ["--mca", "btl", "tcp,self", "--mca", "btl_tcp_if_include", "lo"]
+    for name, options in [("shared memory", []), ("TCP", tcp)]:
         path = os.path.join(folder, f"four-{name.replace(' ', '-')}.txt")
         done = run(mpirun(args, 4, *options) + [*SEARCH, "--output", path])
         if done.returncode != 0:
