@@ -49,14 +49,6 @@ constexpr std::size_t kPiece = std::size_t{1} << 30U;
 constexpr std::chrono::milliseconds kIdle{2};
 constexpr std::chrono::seconds kLongestGoodbye{2};
 
-std::string versionText() {
-    return std::string(kProgram) + " " + QUANDRELLE_VERSION +
-           "\n"
-           "Copyright 2026 The Quandrelle developers\n"
-           "Lizenz GPL-3.0-or-later: GNU GPL Version 3 oder neuer "
-           "<https://www.gnu.org/licenses/gpl-3.0.html>\n";
-}
-
 std::string helpText() {
     char usage[160];
     std::snprintf(usage, sizeof usage, kUsage, kProgram);
@@ -314,7 +306,7 @@ int runCluster(int argc, char* argv[]) {
     } else if (read.options.command == Options::Command::Help) {
         exitStatus = rank == 0 ? printText(helpText(), kProgram) : 0;
     } else if (read.options.command == Options::Command::Version) {
-        exitStatus = rank == 0 ? printText(versionText(), kProgram) : 0;
+        exitStatus = rank == 0 ? printText(versionText(kProgram), kProgram) : 0;
     } else {
         if (rank == 0) {
             os::prepareStandardStreams();

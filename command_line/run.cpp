@@ -38,6 +38,17 @@ int printText(std::string_view text, const char* program) {
     return withFailureSaid(out.write(text) ? 0 : 1, out, program);
 }
 
+std::string versionText(std::string_view program) {
+    // Appended piece by piece: GCC 12 at -O2 warns wrongly (array-bounds) of
+    // a chain of + on a temporary string.
+    std::string text(program);
+    text += " " QUANDRELLE_VERSION "\n"
+            "Copyright 2026 The Quandrelle developers\n"
+            "Lizenz GPL-3.0-or-later: GNU GPL Version 3 oder neuer "
+            "<https://www.gnu.org/licenses/gpl-3.0.html>\n";
+    return text;
+}
+
 int runReportOrSearch(const Options& options, const char* program) {
     os::prepareStandardStreams();
     if (options.command == Options::Command::Report) {

@@ -18,6 +18,9 @@ namespace quandrelle {
 // status: 0, or 1 where it could not be written.
 int printText(std::string_view text, const char* program);
 
+// What --version prints for `program`: its name, the version and the licence.
+std::string versionText(std::string_view program);
+
 // Runs the report or the search of `options`; returns the exit status: 0;
 // 1 where the output failed; 130, 143 or 129 where Ctrl+C, SIGTERM or
 // SIGHUP stopped the search.

@@ -18,14 +18,6 @@ namespace {
 constexpr const char* kUsage = "Aufruf: %s [--help | --version | --report N |\n"
                                "        --search K1 K2 --to L [--from A] [--output FILE]]\n";
 
-std::string versionText() {
-    return std::string(kProgramName) + " " + kVersion +
-           "\n"
-           "Copyright 2026 The Quandrelle developers\n"
-           "Lizenz GPL-3.0-or-later: GNU GPL Version 3 oder neuer "
-           "<https://www.gnu.org/licenses/gpl-3.0.html>\n";
-}
-
 std::string helpText() {
     char usage[160];
     std::snprintf(usage, sizeof usage, kUsage, kProgramName);
@@ -98,7 +90,7 @@ std::variant<int, std::string> answerCommandLine(int argc, char* argv[]) {
     case Options::Command::Help:
         return printText(helpText(), kProgramName);
     case Options::Command::Version:
-        return printText(versionText(), kProgramName);
+        return printText(versionText(kProgramName), kProgramName);
     case Options::Command::Report:
     case Options::Command::Search:
         return runReportOrSearch(options, kProgramName);
