@@ -142,8 +142,8 @@ def check_announcements(frame, qt_version):
         button = find_control(frame, PUSH_BUTTON, name).queryAction()
         button.doAction(0)
 
-    def expect(pattern, what):
-        deadline = time.monotonic() + 30
+    def expect(pattern, what, patience=30):
+        deadline = time.monotonic() + patience
         while not heard and time.monotonic() < deadline:
             GLib.MainContext.default().iteration(False)
             time.sleep(0.01)
@@ -166,7 +166,9 @@ def check_announcements(frame, qt_version):
     # The whole listing, 25.8 million characters: a request for all of the
     # text gets its first four million, and the program stays on the bus.
     press("Liste aller Treffer bis n =10000000 erstellen")
-    expect(r"Suche beendet, 664579 Treffer", "the primes to 10^7")
+    # Under AddressSanitizer, beside the test command's other builds, the
+    # listing alone has taken over 30 s.
+    expect(r"Suche beendet, 664579 Treffer", "the primes to 10^7", patience=180)
     whole = find_control(frame, TEXT, "Ausgabe").queryText()
     # Four million characters take a while to answer under AddressSanitizer
     # on a busy machine: longer than AT-SPI's usual 25 s of patience.
