@@ -142,6 +142,12 @@ def check_ctrl_c_on_a_terminal(program):
     received, status = on_terminal(program, arguments, interrupt_when=progress_then_hit)
     if status != 130:
         fail(f"Ctrl+C on a terminal: status {status}")
+    # The terminal echoes "^C" where its output stands when the key comes.
+    # Where that is the progress line, the program must erase it; where a
+    # write was still going (a slow reader, a busy machine), the echo stands
+    # inside the program's text, and no program can take it back: the test
+    # leaves out only that one.
+    received = re.sub(rb"\^C(?!\r\x1b\[K|$)", b"", received)
     screen = render(received)
     stopped = re.search(r"\n\nSuche abgebrochen bei (\d+)\n$", screen)
     if not stopped:
@@ -150,7 +156,12 @@ def check_ctrl_c_on_a_terminal(program):
                              str(int(stopped.group(1)) - 1)])
     expected = before.removesuffix("\nSuche beendet\n") + f"\nSuche abgebrochen bei {stopped.group(1)}\n"
     if screen != expected:
-        fail(f"after Ctrl+C the terminal shows\n{screen!r}\nnot the lines alone:\n{expected!r}")
+        shown_lines, expected_lines = screen.split("\n"), expected.split("\n")
+        first = next((i for i, (a, b) in enumerate(zip(shown_lines, expected_lines)) if a != b),
+                     min(len(shown_lines), len(expected_lines)))
+        fail(f"after Ctrl+C the terminal shows, from line {first} of {len(shown_lines)}:\n"
+             f"{shown_lines[first:first + 3]!r}\nnot the lines alone ({len(expected_lines)}):\n"
+             f"{expected_lines[first:first + 3]!r}\nreceived, its end: {received[-600:]!r}")
     print(f"Ctrl+C on a terminal: status 130, the screen shows the "
           f"{screen.count('Primfaktoren')} hits and the abort line alone")
 
