@@ -39,8 +39,17 @@ class XSession:
     def find_window(self, title):
         """Waits for the window with this caption; its client area becomes
         the origin of click positions. Returns its size."""
-        found = self.run(self.xdotool, "search", "--sync", "--onlyvisible", "--name",
-                         f"^{title}$", timeout=60).split()
+        # xdotool gives up at once (status 1) where a window it looks at goes
+        # away meanwhile, as happens while a busy machine starts the program:
+        # it looks again until the minute is over.
+        deadline = time.monotonic() + 60
+        found = []
+        while not found and time.monotonic() < deadline:
+            try:
+                found = self.run(self.xdotool, "search", "--sync", "--onlyvisible", "--name",
+                                 f"^{title}$", timeout=max(1, deadline - time.monotonic())).split()
+            except subprocess.CalledProcessError:
+                time.sleep(0.2)
         if not found:
             fail(f"no window {title!r} appeared")
         self.window = found[0]
