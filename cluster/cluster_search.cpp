@@ -7,21 +7,23 @@
 #include "command_line/part_output.hpp"
 #include "command_line/part_plan.hpp"
 #include "command_line/part_sieve.hpp"
-#include "command_line/progress_line.hpp"
-#include "command_line/result_file.hpp"
+#include "command_line/report_and_search.hpp"
 #include "command_line/run.hpp"
+#include "command_line/search_in_parts.hpp"
 
 #include "arithmetic/sieve_ahead.hpp"
 
 #include <mpi.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,25 +34,30 @@ namespace quandrelle {
 namespace {
 
 constexpr char kProgram[] = "quandrelle-mpi";
-constexpr const char* kUsage =
-    "Aufruf: %s [--help | --version | --search K1 K2 --to L [--from A] [--output FILE]]\n";
+constexpr const char* kUsage = "Aufruf: %s [--help | --version | --search K1 K2 --to L [--from A] "
+                               "[--output FILE] [--progress]]\n";
 
 // What the ranks tell each other. A worker asks rank 0 for a part
-// (Request), and is given one, or none when all are handed out (Assign); it
-// sends back each part it has sieved (Result, then its lines in pieces of at
-// most 2^30 bytes as Lines); a worker that a signal stops says so (Quit).
-// At the end rank 0 tells every worker the exit status (Stop), and each says
-// it is done (Done).
-enum Tag : int { kRequest = 1, kAssign, kResult, kLines, kQuit, kStop, kDone };
+// (Request), and is given one, or none when all are handed out (Assign). It
+// sends the lines of its part in pieces as they are made (Piece: a head of
+// six numbers, then the lines), and keeps at most PartOutput::kWaitingPieces
+// of them unwritten: rank 0 answers each written piece (Written). A worker
+// that a signal stops says so (Quit). At the end rank 0 tells every worker
+// the exit status (Stop), and each says it is done (Done).
+//
+// Every send is an MPI_Isend that is tested until it completes, and every
+// rank keeps receiving meanwhile: no send waits for a receive that another
+// rank's send holds up, whatever MPI buffers.
+enum Tag : int { kRequest = 1, kAssign, kPiece, kWritten, kQuit, kStop, kDone };
 constexpr std::uint64_t kNoPart = ~std::uint64_t{0};
-constexpr std::size_t kPiece = std::size_t{1} << 30U;
+constexpr std::size_t kPieceHead = 6;
 // How long a rank that has nothing to do waits before it looks again, and
-// how long rank 0 waits at the end for workers that may be gone.
+// how long one waits at the end for ranks that may be gone.
 constexpr std::chrono::milliseconds kIdle{2};
 constexpr std::chrono::seconds kLongestGoodbye{2};
 
 std::string helpText() {
-    char usage[160];
+    char usage[200];
     std::snprintf(usage, sizeof usage, kUsage, kProgram);
     return usage +
            std::string("\n"
@@ -65,6 +72,8 @@ std::string helpText() {
                        "  --output FILE\n"
                        "              die Zeilen in FILE, mit einem Journal FILE.journal daneben:\n"
                        "              derselbe Befehl setzt eine unterbrochene Suche fort\n"
+                       "  --progress  den Fortschritt auf der Standardfehlerausgabe zeigen, auch\n"
+                       "              wo sie kein Terminal ist (unter mpirun)\n"
                        "  --help      diese Hilfe zeigen und beenden\n"
                        "  --version   Version und Lizenz zeigen und beenden\n"
                        "\n"
@@ -77,205 +86,257 @@ void idle() {
     std::this_thread::sleep_for(kIdle);
 }
 
-// A worker: asks for parts, sieves them, sends them back, until rank 0
+// The sends of one rank that have not yet completed, each with its bytes.
+class Sends {
+public:
+    Sends() = default;
+    Sends(const Sends&) = delete;
+    Sends& operator=(const Sends&) = delete;
+    Sends(Sends&&) = delete;
+    Sends& operator=(Sends&&) = delete;
+    ~Sends() = default;
+
+    void send(std::vector<char> bytes, int to, int tag) {
+        Send& sent = sends_.emplace_back();
+        sent.bytes = std::move(bytes);
+        MPI_Isend(sent.bytes.data(), static_cast<int>(sent.bytes.size()), MPI_BYTE, to, tag,
+                  MPI_COMM_WORLD, &sent.request);
+    }
+    template <typename Value> void send(const Value& value, int to, int tag) {
+        std::vector<char> bytes(sizeof value);
+        std::memcpy(bytes.data(), &value, sizeof value);
+        send(std::move(bytes), to, tag);
+    }
+    // Lets MPI go on with them; whether all have completed.
+    bool test() {
+        for (auto sent = sends_.begin(); sent != sends_.end();) {
+            int done = 0;
+            MPI_Test(&sent->request, &done, MPI_STATUS_IGNORE);
+            sent = done != 0 ? sends_.erase(sent) : std::next(sent);
+        }
+        return sends_.empty();
+    }
+
+private:
+    struct Send {
+        std::vector<char> bytes;
+        MPI_Request request = MPI_REQUEST_NULL;
+    };
+    std::list<Send> sends_; // a list: MPI keeps the address of each
+};
+
+// Receives the message that `status` announced, whole.
+std::vector<char> receive(const MPI_Status& status) {
+    int size = 0;
+    MPI_Get_count(&status, MPI_BYTE, &size);
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    MPI_Recv(bytes.data(), size, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG, MPI_COMM_WORLD,
+             MPI_STATUS_IGNORE);
+    return bytes;
+}
+
+template <typename Value> Value valueOf(const std::vector<char>& bytes) {
+    Value value{};
+    if (bytes.size() == sizeof value) {
+        std::memcpy(&value, bytes.data(), sizeof value);
+    }
+    return value;
+}
+
+std::vector<char> pieceMessage(const Piece& piece) {
+    const std::array<std::uint64_t, kPieceHead> head = {piece.part,           piece.end,
+                                                        piece.last ? 1U : 0U, piece.hits,
+                                                        piece.checksum,       piece.lines.size()};
+    std::vector<char> bytes(sizeof head + piece.lines.size());
+    std::memcpy(bytes.data(), head.data(), sizeof head);
+    std::memcpy(bytes.data() + sizeof head, piece.lines.data(), piece.lines.size());
+    return bytes;
+}
+
+std::optional<Piece> pieceOf(const std::vector<char>& bytes) {
+    std::array<std::uint64_t, kPieceHead> head{};
+    if (bytes.size() < sizeof head) {
+        return std::nullopt;
+    }
+    std::memcpy(head.data(), bytes.data(), sizeof head);
+    if (head[5] != bytes.size() - sizeof head) {
+        return std::nullopt;
+    }
+    return Piece{head[0],      head[1], std::string(bytes.data() + sizeof head, head[5]),
+                 head[2] != 0, head[3], head[4]};
+}
+
+// A worker: asks for parts, sieves them, sends their pieces, until rank 0
 // says stop; returns the status rank 0 gives.
 int work(const SearchRequest& request, const PartPlan& plan, const std::atomic<int>& stop) {
     PartSieve sieve(request, plan, SieveAhead::helpersForThisMachine());
+    Sends sends;
     bool asked = false;
     bool allHandedOut = false;
-    bool quit = false;
-    std::chrono::steady_clock::time_point quitAt;
+    std::size_t unwritten = 0;
+    std::optional<std::chrono::steady_clock::time_point> quitAt;
     for (;;) {
+        sends.test();
         int waiting = 0;
         MPI_Status status;
         while (MPI_Iprobe(0, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status), waiting != 0) {
+            const std::vector<char> message = receive(status);
             if (status.MPI_TAG == kStop) {
-                int exitStatus = 0;
-                MPI_Recv(&exitStatus, 1, MPI_INT, 0, kStop, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-                MPI_Send(nullptr, 0, MPI_BYTE, 0, kDone, MPI_COMM_WORLD);
-                return exitStatus;
+                sends.send(char{0}, 0, kDone);
+                const auto deadline = std::chrono::steady_clock::now() + kLongestGoodbye;
+                while (!sends.test() && std::chrono::steady_clock::now() < deadline) {
+                    idle();
+                }
+                return valueOf<int>(message);
             }
-            std::uint64_t part = kNoPart;
-            MPI_Recv(&part, 1, MPI_UINT64_T, 0, kAssign, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-            asked = false;
-            if (part == kNoPart) {
-                allHandedOut = true;
-            } else if (!quit) {
-                sieve.add(part);
+            if (status.MPI_TAG == kWritten) {
+                unwritten -= unwritten > 0 ? 1 : 0;
+            } else if (status.MPI_TAG == kAssign) {
+                asked = false;
+                const auto part = valueOf<std::uint64_t>(message);
+                if (part == kNoPart) {
+                    allHandedOut = true;
+                } else if (!quitAt) {
+                    sieve.add(part);
+                }
             }
         }
-        if (!quit && stop.load() != 0) {
+        if (!quitAt && stop.load() != 0) {
             // Rank 0 ends the search for everyone.
-            int signalled = stop.load();
-            MPI_Send(&signalled, 1, MPI_INT, 0, kQuit, MPI_COMM_WORLD);
-            quit = true;
+            sends.send(stop.load(), 0, kQuit);
             quitAt = std::chrono::steady_clock::now();
         }
-        if (quit) {
-            if (std::chrono::steady_clock::now() - quitAt > kLongestGoodbye) {
+        if (quitAt) {
+            if (std::chrono::steady_clock::now() - *quitAt > kLongestGoodbye) {
                 return stop.load(); // rank 0 is gone
             }
             idle();
             continue;
         }
         if (!asked && !allHandedOut && sieve.wantsMore()) {
-            MPI_Send(nullptr, 0, MPI_BYTE, 0, kRequest, MPI_COMM_WORLD);
+            sends.send(char{0}, 0, kRequest);
             asked = true;
         }
-        if (sieve.idle()) {
+        if (sieve.idle() || unwritten >= PartOutput::kWaitingPieces) {
             idle();
             continue;
         }
-        if (std::optional<PartDone> done = sieve.step(std::chrono::milliseconds(5))) {
-            const std::array<std::uint64_t, 4> head = {done->part, done->hits, done->checksum,
-                                                       done->lines.size()};
-            MPI_Send(head.data(), 4, MPI_UINT64_T, 0, kResult, MPI_COMM_WORLD);
-            for (std::size_t from = 0; from < done->lines.size(); from += kPiece) {
-                const std::size_t size = std::min(kPiece, done->lines.size() - from);
-                MPI_Send(done->lines.data() + from, static_cast<int>(size), MPI_BYTE, 0, kLines,
-                         MPI_COMM_WORLD);
-            }
+        if (std::optional<Piece> piece = sieve.step(std::chrono::milliseconds(5))) {
+            sends.send(pieceMessage(*piece), 0, kPiece);
+            ++unwritten;
         }
     }
 }
 
-// Receives the part whose Result message `status` announced.
-PartDone receivePart(const MPI_Status& status) {
-    std::array<std::uint64_t, 4> head{};
-    MPI_Recv(head.data(), 4, MPI_UINT64_T, status.MPI_SOURCE, kResult, MPI_COMM_WORLD,
-             MPI_STATUS_IGNORE);
-    PartDone part{head[0], head[1], head[2], std::string(head[3], '\0')};
-    for (std::size_t from = 0; from < part.lines.size(); from += kPiece) {
-        const std::size_t size = std::min(kPiece, part.lines.size() - from);
-        MPI_Recv(part.lines.data() + from, static_cast<int>(size), MPI_BYTE, status.MPI_SOURCE,
-                 kLines, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    }
-    return part;
-}
-
-// Tells every worker the exit status, and waits a while for each to say it
-// is done, taking whatever else they still send.
-void stopWorkers(int ranks, int exitStatus) {
-    for (int rank = 1; rank < ranks; ++rank) {
-        MPI_Send(&exitStatus, 1, MPI_INT, rank, kStop, MPI_COMM_WORLD);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kLongestGoodbye;
-    int done = 0;
-    while (done < ranks - 1 && std::chrono::steady_clock::now() < deadline) {
+// Rank 0's side of the search: the pieces of the other ranks into the
+// output, parts to those that ask, and a Written for each piece that went
+// out.
+class ClusterExchange final : public PartExchange {
+public:
+    int exchange(PartOutput& output, PartHandout& handout) override {
+        if (!answering_) {
+            output.whenWritten([this](int source) {
+                if (source != 0) {
+                    sends_.send(char{0}, source, kWritten);
+                }
+            });
+            answering_ = true;
+        }
+        sends_.test();
         int waiting = 0;
         MPI_Status status;
-        MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status);
-        if (waiting == 0) {
-            idle();
-        } else if (status.MPI_TAG == kResult) {
-            receivePart(status);
-        } else {
-            int ignored = 0;
-            MPI_Recv(&ignored, 1, status.MPI_TAG == kQuit ? MPI_INT : MPI_BYTE, status.MPI_SOURCE,
-                     status.MPI_TAG, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-            done += status.MPI_TAG == kDone ? 1 : 0;
-        }
-    }
-}
-
-// Rank 0: hands out the parts, sieves some itself, writes every part's
-// lines in order; returns the exit status, which it has told the workers.
-int coordinate(const Options& options, const PartPlan& plan, int ranks,
-               const std::atomic<int>& stop) {
-    const SearchRequest& request = options.search;
-    std::FILE* progress = os::isTerminal(2) ? stderr : nullptr;
-    std::optional<ResultFile> file;
-    std::optional<LineOutput> out;
-    std::optional<PartOutput> output;
-    if (options.output) {
-        file.emplace(*options.output, request, plan, stop);
-        int early = -1;
-        switch (file->state()) {
-        case ResultFile::State::Refused:
-            std::fprintf(stderr, "%s: %s\n", kProgram, file->why().c_str());
-            early = 2;
-            break;
-        case ResultFile::State::Finished:
-            std::printf("%s: „%s“ enthält die ganze Suche schon; nichts zu tun\n", kProgram,
-                        options.output->c_str());
-            early = std::fflush(stdout) == 0 ? 0 : 1;
-            break;
-        case ResultFile::State::Failed:
-            std::fprintf(stderr, "%s: kann „%s“ nicht schreiben: %s\n", kProgram,
-                         options.output->c_str(), os::errorText(file->error()).c_str());
-            early = 1;
-            break;
-        case ResultFile::State::Ready:
-            break;
-        }
-        if (early >= 0) {
-            stopWorkers(ranks, early);
-            return early;
-        }
-        output.emplace(*file, plan);
-    } else {
-        out.emplace(1, stop);
-        output.emplace(*out, plan);
-    }
-    int exitStatus = 0;
-    {
-        PartSieve own(request, plan, SieveAhead::helpersForThisMachine());
-        ProgressLine shown(progress, request.from, request.to);
-        std::uint64_t next = output->written();
-        bool good = true;
-        while (good && exitStatus == 0 && output->written() < plan.count()) {
-            exitStatus = stop.load();
-            int waiting = 0;
-            MPI_Status status;
-            while (exitStatus == 0 &&
-                   (MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status),
-                    waiting != 0)) {
-                if (status.MPI_TAG == kResult) {
-                    output->add(receivePart(status));
-                } else if (status.MPI_TAG == kQuit) {
-                    MPI_Recv(&exitStatus, 1, MPI_INT, status.MPI_SOURCE, kQuit, MPI_COMM_WORLD,
-                             MPI_STATUS_IGNORE);
-                } else {
-                    MPI_Recv(nullptr, 0, MPI_BYTE, status.MPI_SOURCE, kRequest, MPI_COMM_WORLD,
-                             MPI_STATUS_IGNORE);
-                    const std::uint64_t part = next < plan.count() ? next++ : kNoPart;
-                    MPI_Send(&part, 1, MPI_UINT64_T, status.MPI_SOURCE, kAssign, MPI_COMM_WORLD);
+        while (MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status),
+               waiting != 0) {
+            const std::vector<char> message = receive(status);
+            switch (status.MPI_TAG) {
+            case kPiece:
+                if (std::optional<Piece> piece = pieceOf(message)) {
+                    output.add(std::move(*piece), status.MPI_SOURCE);
                 }
-            }
-            if (exitStatus != 0) {
+                break;
+            case kQuit:
+                return valueOf<int>(message);
+            case kRequest:
+                sends_.send(handout.empty() ? kNoPart : handout.take(), status.MPI_SOURCE, kAssign);
+                break;
+            default:
                 break;
             }
-            while (next < plan.count() && own.wantsMore()) {
-                own.add(next++);
-            }
-            if (own.idle()) {
+        }
+        return 0;
+    }
+
+    // Tells every worker the exit status, and waits a while for each to say
+    // it is done, taking whatever else they still send; whether all did.
+    bool stopWorkers(int ranks, int exitStatus) {
+        for (int rank = 1; rank < ranks; ++rank) {
+            sends_.send(exitStatus, rank, kStop);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kLongestGoodbye;
+        int done = 0;
+        bool sent = false;
+        while ((done < ranks - 1 || !sent) && std::chrono::steady_clock::now() < deadline) {
+            sent = sends_.test();
+            int waiting = 0;
+            MPI_Status status;
+            MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status);
+            if (waiting == 0) {
                 idle();
-            } else if (std::optional<PartDone> done = own.step(std::chrono::milliseconds(5))) {
-                output->add(std::move(*done));
+            } else {
+                receive(status);
+                done += status.MPI_TAG == kDone ? 1 : 0;
             }
-            // Once every part is handed out, each that comes in is written
-            // at once: the search is about to end.
-            good = output->flush(next == plan.count() && own.idle()) && !(out && out->readerGone());
-            shown.update(output->nextNumber());
         }
-        if (exitStatus != 0) {
-            shown.eraseLine();
-        }
-        shown.clear();
-        good = good && output->finish();
-        if (exitStatus == 0 && !good) {
-            exitStatus = 1;
-        }
+        return done == ranks - 1 && sent;
     }
-    if (file && file->error() != 0) {
-        std::fprintf(stderr, "%s: kann „%s“ nicht schreiben: %s\n", kProgram,
-                     options.output->c_str(), os::errorText(file->error()).c_str());
-    } else if (out && out->error() != 0) {
+
+private:
+    Sends sends_;
+    bool answering_ = false;
+};
+
+// Rank 0: the search, with its lines on standard output or in the file;
+// returns the exit status.
+int coordinate(const Options& options, ClusterExchange& exchange, const std::atomic<int>& stop) {
+    std::FILE* progress = progressStream(options);
+    const unsigned helpers = SieveAhead::helpersForThisMachine();
+    if (options.output) {
+        return searchToFile(options.search, *options.output, progress, stop, kProgram, helpers,
+                            &exchange);
+    }
+    LineOutput out(1, stop);
+    const int status = searchToOutput(options.search, out, progress, stop, helpers, &exchange);
+    if (out.error() != 0) {
         std::fprintf(stderr, "%s: kann die Ausgabe nicht schreiben: %s\n", kProgram,
-                     os::errorText(out->error()).c_str());
+                     os::errorText(out.error()).c_str());
     }
-    stopWorkers(ranks, exitStatus);
-    return exitStatus;
+    return status;
+}
+
+// What the command line asks for, the same in every rank of one job.
+std::string askedFor(const ReadOptions& read) {
+    const Options& options = read.options;
+    return std::to_string(static_cast<int>(options.command)) + ' ' +
+           std::to_string(options.search.k1) + ' ' + std::to_string(options.search.k2) + ' ' +
+           std::to_string(options.search.from) + ' ' + std::to_string(options.search.to) + ' ' +
+           (options.output ? "1" + *options.output : "0") + ' ' + read.refusal;
+}
+
+// The lowest rank started with other options than rank 0, or INT_MAX where
+// all agree. Every rank asks, before anything is written.
+int firstDiffering(const ReadOptions& read, int rank) {
+    const std::string search = askedFor(read);
+    int size = static_cast<int>(search.size());
+    MPI_Bcast(&size, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    std::string ranks0(static_cast<std::size_t>(size), '\0');
+    if (rank == 0) {
+        ranks0 = search;
+    }
+    MPI_Bcast(ranks0.data(), size, MPI_CHAR, 0, MPI_COMM_WORLD);
+    int mine = ranks0 == search ? INT_MAX : rank;
+    int first = INT_MAX;
+    MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    return first;
 }
 
 } // namespace
@@ -297,7 +358,15 @@ int runCluster(int argc, char* argv[]) {
                       : "braucht --search";
     }
     int exitStatus = 0;
-    if (!refusal.empty()) {
+    if (const int differing = firstDiffering(read, rank); differing != INT_MAX) {
+        if (rank == 0) {
+            std::fprintf(stderr,
+                         "%s: Rang %d ist mit anderen Optionen gestartet als Rang 0; "
+                         "ein Auftrag ist eine Suche; nichts geschrieben\n",
+                         kProgram, differing);
+        }
+        exitStatus = 2;
+    } else if (!refusal.empty()) {
         if (rank == 0) {
             std::fprintf(stderr, "%s: %s\n", kProgram, refusal.c_str());
             std::fprintf(stderr, kUsage, kProgram);
@@ -307,18 +376,35 @@ int runCluster(int argc, char* argv[]) {
         exitStatus = rank == 0 ? printText(helpText(), kProgram) : 0;
     } else if (read.options.command == Options::Command::Version) {
         exitStatus = rank == 0 ? printText(versionText(kProgram), kProgram) : 0;
+    } else if (threads < MPI_THREAD_FUNNELED) {
+        // The sieve's helper threads run beside the one thread that speaks
+        // MPI, which an MPI must allow.
+        if (rank == 0) {
+            std::fprintf(stderr,
+                         "%s: diese MPI-Bibliothek erlaubt keine Threads neben MPI "
+                         "(MPI_THREAD_FUNNELED); bitte eine andere nehmen\n",
+                         kProgram);
+        }
+        exitStatus = 1;
     } else {
         if (rank == 0) {
             os::prepareStandardStreams();
         }
         const std::atomic<int>& stop = os::catchStopSignals(true);
-        const PartPlan plan(read.options.search.from, read.options.search.to);
-        exitStatus = rank == 0 ? coordinate(read.options, plan, ranks, stop)
-                               : work(read.options.search, plan, stop);
-        if (stop.load() != 0) {
+        bool allSaidGoodbye = true;
+        if (rank == 0) {
+            ClusterExchange exchange;
+            exitStatus = coordinate(read.options, exchange, stop);
+            allSaidGoodbye = exchange.stopWorkers(ranks, exitStatus);
+        } else {
+            exitStatus = work(read.options.search,
+                              PartPlan(read.options.search.from, read.options.search.to), stop);
+        }
+        if (stop.load() != 0 || !allSaidGoodbye) {
             // A signal to this process: mpirun or the scheduler is ending
-            // the job, and would not see it through MPI_Finalize. What had
-            // to be written is.
+            // the job, and would not see it through MPI_Finalize; or a rank
+            // is gone, which MPI_Finalize would wait for. What had to be
+            // written is.
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(exitStatus);

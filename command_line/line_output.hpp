@@ -31,6 +31,7 @@ public:
     [[nodiscard]] bool good() const { return error_ == 0 && !gaveUp_; }
     // The errno of the write that failed, or 0.
     [[nodiscard]] int error() const { return error_; }
+    [[nodiscard]] int fd() const { return fd_; }
 
 private:
     bool writeAll(std::string_view bytes);

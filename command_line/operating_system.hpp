@@ -28,10 +28,10 @@ bool isTerminal(int fd);
 // that conventionally reports it: 130, 143, 129. A second one ends the
 // program as usual. A signal also interrupts a write that waits for room.
 //
-// Where `continueEnds` says so, so does a SIGCONT that comes without a
-// SIGTSTP before it (status 130): that is how mpirun begins to end its
-// processes when it gets Ctrl+C, a second before it sends SIGTERM; a
-// process that Ctrl+Z stopped is continued as usual.
+// Where `continueEnds` says so, so does a SIGCONT that comes without a stop
+// before it (status 130): that is how mpirun begins to end its processes
+// when it gets Ctrl+C, a second before it sends SIGTERM. A process that was
+// stopped (SIGSTOP, Ctrl+Z, a scheduler's suspend) goes on when continued.
 const std::atomic<int>& catchStopSignals(bool continueEnds = false);
 
 // Whether a write to fd can wait for a reader (a pipe, a socket, a
@@ -58,9 +58,28 @@ bool readerGone(int fd);
 void endAsByBrokenPipe();
 
 // Files that must outlive a crash: written at their end, then made durable.
+// Every read and write of such a file goes through these functions, so that a
+// test can stand in for them and see what a power cut would leave.
 // Opens `path` to append to it (creating it where `create` says so), or
 // returns −1 with errno set.
 int openToAppend(const std::string& path, bool create);
+// Opens `path` to read it and append to it, creating it where it is not there
+// (`created` then says so), or to read it only; −1 with errno set where it
+// cannot (ENOENT where it is not there and is not to be made).
+int openToReadAndAppend(const std::string& path, bool& created);
+int openToRead(const std::string& path);
+// Takes the lock that marks the file as being written (`exclusive`) or read
+// by this process until it closes fd, without waiting; whether it got it,
+// with errno EWOULDBLOCK where another process holds a lock that excludes it.
+// The lock is advisory: it keeps out the programs that ask for it.
+bool lockFile(int fd, bool exclusive);
+// Reads up to `size` bytes from `offset` on; how many it read (0 at the end),
+// or −1 with errno set.
+long readAt(int fd, std::uint64_t offset, char* data, std::size_t size);
+// The file's size; whether it could be found.
+bool sizeOfFile(int fd, std::uint64_t& size);
+// Removes the file `path`; whether it could.
+bool removeFile(const std::string& path);
 // Makes what was written to fd durable (fsync); whether it could.
 bool syncFile(int fd);
 // Cuts the file to `size` bytes.
@@ -72,5 +91,14 @@ bool replaceFile(const std::string& from, const std::string& to);
 
 // The system's words for an errno value.
 std::string errorText(int error);
+
+// How many columns wide the terminal on fd is, or 0 where fd is no
+// terminal or the terminal does not say.
+int terminalColumns(int fd);
+
+// From now on a change of the terminal's size (SIGWINCH) sets this flag,
+// for whoever draws on the terminal to clear once it has asked for the new
+// width. Windows sends no such signal: there the flag stays false.
+std::atomic<bool>& catchTerminalResizes();
 
 } // namespace quandrelle::os

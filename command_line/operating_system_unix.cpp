@@ -2,13 +2,16 @@
 #include "operating_system.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +39,7 @@ bool isTerminal(int fd) {
 namespace {
 
 std::atomic<int> stopStatus{0};
-std::atomic<bool> suspended{false};
+std::atomic<bool> continued{false};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
@@ -45,15 +48,36 @@ void onStopSignal(int signal) {
     stopStatus.compare_exchange_strong(none, 128 + signal);
 }
 
-// Ctrl+Z: noted, then the stop it asks for.
-void onTerminalStop(int /*signal*/) {
-    suspended = true;
-    raise(SIGSTOP);
+void onContinue(int /*signal*/) {
+    continued = true;
 }
 
-void onContinue(int /*signal*/) {
-    if (!suspended.exchange(false)) {
-        onStopSignal(SIGINT);
+// A SIGCONT continues a process that was stopped (SIGSTOP, Ctrl+Z, a
+// scheduler's suspend) or, without a stop before it, is how mpirun begins to
+// end its processes: it sends SIGCONT, and SIGTERM only a second later. A
+// thread that wakes every few milliseconds tells the two apart by the gap
+// that a stop leaves in its waking.
+constexpr std::chrono::milliseconds kBeat{20};
+// A longer gap is a stop: far more than a busy machine delays a thread that
+// wakes, and as short a suspend as anyone makes.
+constexpr std::chrono::milliseconds kStoppedGap{150};
+// A SIGCONT this soon after a gap ended continues it.
+constexpr std::chrono::milliseconds kContinuedWithin{250};
+
+[[noreturn]] void watchContinues() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::time_point gapEnded{};
+    for (;;) {
+        std::this_thread::sleep_for(kBeat);
+        const Clock::time_point now = Clock::now();
+        if (now - last > kStoppedGap) {
+            gapEnded = now;
+        }
+        last = now;
+        if (continued.exchange(false) && now - gapEnded > kContinuedWithin) {
+            onStopSignal(SIGINT);
+        }
     }
 }
 
@@ -71,10 +95,9 @@ const std::atomic<int>& catchStopSignals(bool continueEnds) {
     }
     if (continueEnds) {
         action.sa_flags = SA_RESTART;
-        action.sa_handler = onTerminalStop;
-        sigaction(SIGTSTP, &action, nullptr);
         action.sa_handler = onContinue;
         sigaction(SIGCONT, &action, nullptr);
+        std::thread(watchContinues).detach();
     }
     return stopStatus;
 }
@@ -116,6 +139,65 @@ int openToAppend(const std::string& path, bool create) {
     return open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
 }
 
+int openToReadAndAppend(const std::string& path, bool& created) {
+    // Made here or found: only O_EXCL tells which, so that a run that then
+    // refuses removes only the file it made.
+    const int flags = O_RDWR | O_APPEND | O_CLOEXEC;
+    int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) {
+        fd = open(path.c_str(), flags);
+    }
+    return fd;
+}
+
+int openToRead(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool lockFile(int fd, bool exclusive) {
+    // An open file description's lock, where Linux has it: a POSIX lock would
+    // be lost as soon as the process closed any other descriptor of the file.
+    // NFS carries both to the server's lock service.
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    const int command = F_OFD_SETLK;
+#else
+    const int command = F_SETLK;
+#endif
+    if (fcntl(fd, command, &lock) == 0) {
+        return true;
+    }
+    if (errno == EACCES || errno == EAGAIN) {
+        errno = EWOULDBLOCK;
+    }
+    return false;
+}
+
+long readAt(int fd, std::uint64_t offset, char* data, std::size_t size) {
+    for (;;) {
+        const ssize_t read = pread(fd, data, size, static_cast<off_t>(offset));
+        if (read >= 0 || errno != EINTR) {
+            return static_cast<long>(read);
+        }
+    }
+}
+
+bool sizeOfFile(int fd, std::uint64_t& size) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+bool removeFile(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
+
 bool syncFile(int fd) {
     return fsync(fd) == 0;
 }
@@ -148,6 +230,31 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 std::string errorText(int error) {
     return std::strerror(error);
+}
+
+int terminalColumns(int fd) {
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+namespace {
+
+std::atomic<bool> terminalResized{false};
+
+void onTerminalResize(int /*signal*/) {
+    terminalResized = true;
+}
+
+} // namespace
+
+std::atomic<bool>& catchTerminalResizes() {
+    struct sigaction action {};
+    action.sa_handler = onTerminalResize;
+    sigemptyset(&action.sa_mask);
+    // A resize is no reason to cut a write or a read short.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
+    return terminalResized;
 }
 
 } // namespace quandrelle::os

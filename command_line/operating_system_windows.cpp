@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,55 @@ int openToAppend(const std::string& path, bool create) {
                  _S_IREAD | _S_IWRITE);
 }
 
+int openToReadAndAppend(const std::string& path, bool& created) {
+    const int flags = _O_RDWR | _O_APPEND | _O_BINARY | _O_NOINHERIT;
+    int fd = _open(path.c_str(), flags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) {
+        fd = _open(path.c_str(), flags);
+    }
+    return fd;
+}
+
+int openToRead(const std::string& path) {
+    return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+bool lockFile(int fd, bool exclusive) {
+    // Windows' locks keep every other handle from the bytes they cover, this
+    // program's own among them: the lock covers one byte far beyond any
+    // file's end, which nothing reads or writes.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    OVERLAPPED where{};
+    where.OffsetHigh = 0x40000000;
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (handle != INVALID_HANDLE_VALUE && LockFileEx(handle, flags, 0, 1, 0, &where) != 0) {
+        return true;
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
+long readAt(int fd, std::uint64_t offset, char* data, std::size_t size) {
+    if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) {
+        return -1;
+    }
+    return _read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1U << 30U)));
+}
+
+bool sizeOfFile(int fd, std::uint64_t& size) {
+    const long long length = _filelengthi64(fd);
+    if (length < 0) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(length);
+    return true;
+}
+
+bool removeFile(const std::string& path) {
+    return _unlink(path.c_str()) == 0;
+}
+
 bool syncFile(int fd) {
     return _commit(fd) == 0;
 }
@@ -112,6 +162,23 @@ std::string errorText(int error) {
     char text[256];
     strerror_s(text, sizeof text, error);
     return text;
+}
+
+int terminalColumns(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    CONSOLE_SCREEN_BUFFER_INFO console{};
+    if (handle == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(handle, &console) == 0) {
+        return 0;
+    }
+    // The window's width, not the buffer's: what is wider than the window
+    // is out of sight.
+    return console.srWindow.Right - console.srWindow.Left + 1;
+}
+
+std::atomic<bool>& catchTerminalResizes() {
+    // The width is asked at every drawing; a resize has nothing to announce.
+    static std::atomic<bool> never{false};
+    return never;
 }
 
 } // namespace quandrelle::os

@@ -16,7 +16,7 @@ namespace quandrelle {
 
 namespace {
 
-enum class Name : std::uint8_t { Help, Version, Report, Search, To, From, Output, Count };
+enum class Name : std::uint8_t { Help, Version, Report, Search, To, From, Output, Progress, Count };
 
 struct Option {
     std::string_view name;
@@ -33,6 +33,7 @@ constexpr Option kOptions[] = {
     {"--to", Name::To, 1, "--to braucht eine Zahl"},
     {"--from", Name::From, 1, "--from braucht eine Zahl"},
     {"--output", Name::Output, 1, "--output braucht einen Dateinamen"},
+    {"--progress", Name::Progress, 0, ""},
 };
 
 // Qt's own options, which go on to Qt; those that name a value take the
@@ -169,8 +170,10 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
     const Given& to = named(Name::To);
     const Given& from = named(Name::From);
     const Given& output = named(Name::Output);
-    if ((to.seen || from.seen || output.seen) && !search.seen) {
-        read.refusal = "--to, --from und --output gehören zu --search";
+    const Given& progress = named(Name::Progress);
+    options.progress = progress.seen;
+    if ((to.seen || from.seen || output.seen || progress.seen) && !search.seen) {
+        read.refusal = "--to, --from, --output und --progress gehören zu --search";
     } else if (search.seen && !to.seen) {
         read.refusal = "--search braucht --to L";
     } else if (help.seen) {

@@ -23,6 +23,7 @@ struct Options {
     std::uint64_t n = 0;               // --report N
     SearchRequest search;              // --search K1 K2 --to L [--from A]
     std::optional<std::string> output; // --output FILE
+    bool progress = false;             // --progress: shown where no terminal is
     // Qt's options that choose where the window appears, as given, for the
     // check that it can appear there.
     std::optional<std::string> platform; // -platform

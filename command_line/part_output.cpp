@@ -1,79 +1,73 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "part_output.hpp"
 
-#include "commands/output_texts.hpp"
-
-#include <string>
+#include <utility>
 
 namespace quandrelle {
 
-namespace {
-constexpr std::chrono::seconds kCommitEvery{1};
-} // namespace
-
-PartOutput::PartOutput(LineOutput& out, const PartPlan& plan)
-    : out_(&out), plan_(plan), written_(0), committed_(Clock::now()) {
-    good_ = out.write("\n" + std::string(kSearchStarted) + "\n");
+PartOutput::PartOutput(PartDestination& destination, const PartPlan& plan, std::uint64_t first,
+                       std::uint64_t end)
+    : destination_(destination), plan_(plan), next_(first), end_(end),
+      nextNumber_(first < plan.count() ? plan.first(first) : plan.first(0)) {
+    if (first == plan.count() && first > 0) {
+        nextNumber_ = plan.last(first - 1) + 1;
+    }
 }
 
-PartOutput::PartOutput(ResultFile& file, const PartPlan& plan)
-    : file_(&file), plan_(plan), written_(file.partsDone()), committed_(Clock::now()) {}
-
-void PartOutput::add(PartDone part) {
-    const std::uint64_t index = part.part;
-    waiting_.emplace(index, std::move(part));
-}
-
-bool PartOutput::flush(bool now) {
-    if (!good_ || waiting_.empty() || waiting_.begin()->first != written_) {
-        return good_;
-    }
-    if (out_ != nullptr) {
-        while (good_ && !waiting_.empty() && waiting_.begin()->first == written_) {
-            good_ = out_->write(waiting_.begin()->second.lines);
-            waiting_.erase(waiting_.begin());
-            ++written_;
-        }
-        return good_;
-    }
-    // The first part at once, so that a run that is stopped soon after
-    // has still saved something; then at most once a second.
-    const Clock::time_point time = Clock::now();
-    if (!now && committedOnce_ && time - committed_ < kCommitEvery) {
+bool PartOutput::takes(std::uint64_t part) const {
+    if (part == next_) {
         return true;
     }
-    committedOnce_ = true;
-    committed_ = time;
-    std::vector<PartDone> parts;
-    while (!waiting_.empty() && waiting_.begin()->first == written_ + parts.size()) {
-        parts.push_back(std::move(waiting_.begin()->second));
-        waiting_.erase(waiting_.begin());
+    const auto found = waiting_.find(part);
+    return found == waiting_.end() || found->second.size() < kWaitingPieces;
+}
+
+void PartOutput::add(Piece piece, int source) {
+    if (piece.part != next_) {
+        waiting_[piece.part].push_back({std::move(piece), source});
+        return;
     }
-    good_ = file_->commit(parts);
-    if (good_) {
-        written_ += parts.size();
+    pass({std::move(piece), source});
+    // The parts that waited for this one, as far as they are done.
+    while (!complete()) {
+        const auto found = waiting_.find(next_);
+        if (found == waiting_.end()) {
+            break;
+        }
+        std::deque<Waiting> pieces = std::move(found->second);
+        waiting_.erase(found);
+        const std::uint64_t part = next_;
+        while (!pieces.empty() && next_ == part) {
+            pass(std::move(pieces.front()));
+            pieces.pop_front();
+        }
     }
+}
+
+void PartOutput::pass(Waiting waiting) {
+    const Piece& piece = waiting.piece;
+    if (!piece.lines.empty() && beforeLines_) {
+        beforeLines_();
+    }
+    good_ = good_ && destination_.write(piece.part, piece.lines);
+    nextNumber_ = piece.end;
+    if (piece.last) {
+        good_ = good_ && destination_.endPart(piece);
+        nextNumber_ = plan_.last(piece.part) + 1;
+        ++next_;
+    }
+    if (written_) {
+        written_(waiting.source);
+    }
+}
+
+bool PartOutput::keep(bool now) {
+    good_ = good_ && destination_.keep(now);
     return good_;
 }
 
-std::uint64_t PartOutput::nextNumber() const {
-    if (written_ < plan_.count() || plan_.count() == 0) {
-        return plan_.first(written_);
-    }
-    return plan_.last(plan_.count() - 1) + 1;
-}
-
 bool PartOutput::finish() {
-    if (!flush(true)) {
-        return false;
-    }
-    const bool done = written_ == plan_.count();
-    if (out_ != nullptr) {
-        good_ = out_->write(
-            "\n" + (done ? std::string(kSearchFinished) : abortedLine(nextNumber())) + "\n");
-    } else {
-        good_ = done ? file_->finish() : file_->abort(nextNumber());
-    }
+    good_ = keep(true) && destination_.finish(complete(), nextNumber_);
     return good_;
 }
 

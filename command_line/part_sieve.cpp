@@ -7,13 +7,17 @@
 
 namespace quandrelle {
 
+namespace {
+// Hits that are rare still reach a reader this soon.
+constexpr std::chrono::milliseconds kPieceEvery{500};
+} // namespace
+
 PartSieve::PartSieve(const SearchRequest& request, const PartPlan& plan, unsigned helpers)
     : plan_(plan), condition_(request.k1, request.k2),
       blocks_(std::max(request.to, std::uint64_t{1}), helpers, condition_), next_(request.from) {}
 
 void PartSieve::add(std::uint64_t part) {
     if (parts_.empty()) {
-        current_ = {part, 0, 0, {}};
         next_ = plan_.first(part);
     }
     parts_.push_back(part);
@@ -28,29 +32,47 @@ bool PartSieve::wantsMore() const {
     return blocks_.batchesAhead() < enough;
 }
 
-std::optional<PartDone> PartSieve::step(std::chrono::milliseconds patience) {
+Piece PartSieve::cut(bool last) {
+    Piece piece{parts_.front(), next_, std::move(lines_), last, hits_, checksum_};
+    lines_.clear();
+    cut_ = Clock::now();
+    if (last) {
+        hits_ = 0;
+        checksum_ = 0;
+        parts_.pop_front();
+        if (!parts_.empty()) {
+            next_ = plan_.first(parts_.front());
+        }
+    }
+    return piece;
+}
+
+std::optional<Piece> PartSieve::step(std::chrono::milliseconds patience) {
     if (parts_.empty() || !blocks_.ready(patience)) {
         return std::nullopt;
     }
     const SieveAhead::Block block = blocks_.next(condition_);
-    std::string& lines = current_.lines;
     for (std::size_t i = 0; i < block.hits.size(); ++i) {
-        appendHitLine(lines, block.hits[i], block.largePrimes[i]);
-        lines.erase(lines.size() - 2, 1); // the window's CR LF as LF
+        appendHitLine(lines_, block.hits[i], block.largePrimes[i]);
+        lines_.erase(lines_.size() - 2, 1); // the window's CR LF as LF
     }
-    current_.hits += block.hits.size();
-    current_.checksum += block.checksum;
+    hits_ += block.hits.size();
+    checksum_ += block.checksum;
     next_ = block.end;
-    if (block.end <= plan_.last(current_.part)) {
+    if (block.end > plan_.last(parts_.front())) {
+        return cut(true);
+    }
+    if (lines_.size() >= kPieceBytes || (!lines_.empty() && Clock::now() - cut_ >= kPieceEvery)) {
+        return cut(false);
+    }
+    return std::nullopt;
+}
+
+std::optional<Piece> PartSieve::rest() {
+    if (parts_.empty() || lines_.empty()) {
         return std::nullopt;
     }
-    PartDone done = std::move(current_);
-    parts_.pop_front();
-    if (!parts_.empty()) {
-        current_ = {parts_.front(), 0, 0, {}};
-        next_ = plan_.first(parts_.front());
-    }
-    return done;
+    return cut(false);
 }
 
 } // namespace quandrelle

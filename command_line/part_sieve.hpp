@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parts of a search that this process was given, sieved on every core it
-// may use, one after the other as they are added: for each finished part its
-// lines, its number of hits and the checksum of σ over it. A single process
-// is given every part in turn; in a cluster each process asks for parts as
-// it gets through them.
+// may use, one after the other as they are added. Their lines come out in
+// pieces as they are made, so that what a process holds follows the block
+// being sieved, never the size of a part's answer: a piece of some tens of
+// kilobytes where hits are dense, one piece at a part's end where they are
+// rare, and in between whatever hits half a second found, so that a reader
+// sees them soon. A part's last piece carries its number of hits and the
+// checksum of σ over it. A single process is given every part in turn; in a
+// cluster each process asks for parts as it gets through them.
 
 #include "part_plan.hpp"
 #include "report_and_search.hpp"
@@ -20,15 +24,20 @@
 
 namespace quandrelle {
 
-struct PartDone {
-    std::uint64_t part;
-    std::uint64_t hits;
-    std::uint64_t checksum; // of σ over the part: DivisorSumSieve::checksum
-    std::string lines;      // one for each hit, with LF
+struct Piece {
+    std::uint64_t part = 0;
+    std::uint64_t end = 0; // the part's numbers below this are sieved, their lines here or before
+    std::string lines;     // one for each hit, with LF
+    bool last = false;     // the part's last piece, with the part's totals:
+    std::uint64_t hits = 0;
+    std::uint64_t checksum = 0; // of σ over the part: DivisorSumSieve::checksum
 };
 
 class PartSieve {
 public:
+    // The size from which a piece goes out at once.
+    static constexpr std::size_t kPieceBytes = std::size_t{1} << 16U;
+
     PartSieve(const SearchRequest& request, const PartPlan& plan, unsigned helpers);
 
     // Adds a part, after those added before.
@@ -38,21 +47,33 @@ public:
     [[nodiscard]] bool wantsMore() const;
     // Whether no part is added and not yet done.
     [[nodiscard]] bool idle() const { return parts_.empty(); }
+    // The part in progress; called only where one is.
+    [[nodiscard]] std::uint64_t current() const { return parts_.front(); }
 
     // Goes on with the parts added, waiting up to `patience` for a block;
-    // the part that it finished, if it finished one.
-    std::optional<PartDone> step(std::chrono::milliseconds patience);
+    // the piece that is due, if one is.
+    std::optional<Piece> step(std::chrono::milliseconds patience);
+    // The lines found so far in the part in progress, as a piece, where there
+    // are any: what a stop still writes where the lines are streamed.
+    std::optional<Piece> rest();
 
     // The first number not yet sieved, or past the last part.
     [[nodiscard]] std::uint64_t next() const { return next_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    Piece cut(bool last);
+
     const PartPlan& plan_;
     SearchCondition condition_;
     SieveAhead blocks_;
     std::deque<std::uint64_t> parts_; // added and not yet done, the first in progress
-    PartDone current_{};
+    std::string lines_;               // of the part in progress, not yet in a piece
+    std::uint64_t hits_ = 0;
+    std::uint64_t checksum_ = 0;
     std::uint64_t next_ = 0;
+    Clock::time_point cut_ = Clock::now();
 };
 
 } // namespace quandrelle

@@ -5,12 +5,15 @@
 // standard output's as well, so the line is cleared before any line of
 // output reaches it and drawn again after: what stays on the screen is the
 // output alone, as in a file. The time left is shown only once the speed
-// has been measured long enough to mean something.
+// has been measured long enough to mean something. The line is never wider
+// than the terminal, so that overwriting it in place always works.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace quandrelle {
 
@@ -38,9 +41,15 @@ public:
     void eraseLine();
 
     // The line for `done` of `count` numbers, with the speed and the time
-    // left once `measured` numbers took `seconds` long enough to tell.
+    // left once `measured` numbers took `seconds` long enough to tell, as
+    // it fits a terminal `columns` wide.
     static std::string text(std::uint64_t done, std::uint64_t count, std::uint64_t measured,
-                            double seconds);
+                            double seconds, int columns);
+    // The UTF-8 text cut to fewer characters than the terminal has columns:
+    // a longer line would wrap, and "\r\033[K" would erase only its last
+    // row, so that every drawing left a row behind; one that filled the last
+    // column would leave the cursor beyond it, where some terminals wrap too.
+    static std::string fitted(std::string_view text, int columns);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -48,6 +57,9 @@ private:
     void draw(std::uint64_t next);
 
     std::FILE* terminal_;
+    // Set when the terminal's size changed: the line is drawn again at once
+    // to its new width, before the terminal has to wrap it.
+    std::atomic<bool>* resized_;
     std::uint64_t first_;
     std::uint64_t count_;
     // The speed is measured from the first update on, which comes once the

@@ -12,6 +12,8 @@
 
 namespace quandrelle {
 
+class PartExchange;
+
 // Writes the report for 1 ≤ n < 2^64; returns the exit status: 0, or 1
 // where the output failed.
 int reportToOutput(std::uint64_t n, LineOutput& out);
@@ -31,7 +33,9 @@ struct SearchRequest {
 // 1 (`out` says why). With a `progress` stream (a terminal), it shows
 // there, twice a second, how far it is, how fast it goes and how long it
 // will take, and clears that line before any output.
+// A cluster's rank 0 passes the exchange with its other processes.
 int searchToOutput(const SearchRequest& request, LineOutput& out, std::FILE* progress,
-                   const std::atomic<int>& stop, unsigned helpers);
+                   const std::atomic<int>& stop, unsigned helpers,
+                   PartExchange* exchange = nullptr);
 
 } // namespace quandrelle

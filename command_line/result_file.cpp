@@ -3,95 +3,98 @@
 
 #include "german_quotes.hpp"
 #include "operating_system.hpp"
+#include "search_lines.hpp"
 
-#include "commands/output_texts.hpp"
-
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <utility>
 #include <vector>
 
 namespace quandrelle {
 
 namespace {
 
-std::string startedText() {
-    return "\n" + std::string(kSearchStarted) + "\n";
-}
+constexpr char kUnchanged[] = "; nichts geändert";
+constexpr std::chrono::seconds kCommitEvery{1};
+constexpr std::size_t kReadSize = std::size_t{1} << 20U;
 
-std::string finishedText() {
-    return "\n" + std::string(kSearchFinished) + "\n";
-}
-
-std::string journalHeader(const SearchRequest& request) {
-    return "quandrelle journal 1\nsearch " + std::to_string(request.k1) + " " +
-           std::to_string(request.k2) + " from " + std::to_string(request.from) + " to " +
-           std::to_string(request.to) + "\n";
-}
-
-std::string partLine(std::uint64_t first, std::uint64_t last, std::uint64_t hits,
-                     std::uint64_t checksum, std::uint64_t bytes) {
-    char line[128];
-    std::snprintf(line, sizeof line, "part %llu %llu %llu %016llx %llu\n",
-                  static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
-                  static_cast<unsigned long long>(hits), static_cast<unsigned long long>(checksum),
-                  static_cast<unsigned long long>(bytes));
-    return line;
-}
-
-struct PartLine {
-    std::uint64_t first;
-    std::uint64_t last;
-    std::uint64_t hits;
-    std::uint64_t bytes;
-};
-
-// A part line as partLine writes it, exactly, or nothing.
-std::optional<PartLine> readPartLine(const std::string& line) {
-    unsigned long long first = 0;
-    unsigned long long last = 0;
-    unsigned long long hits = 0;
-    unsigned long long checksum = 0;
-    unsigned long long bytes = 0;
-    if (std::sscanf(line.c_str(), "part %llu %llu %llu %llx %llu", &first, &last, &hits, &checksum,
-                    &bytes) != 5 ||
-        partLine(first, last, hits, checksum, bytes) != line + "\n") {
-        return std::nullopt;
+// Up to `count` bytes of the file from `offset`: fewer at its end.
+bool bytesAt(int fd, std::uint64_t offset, std::size_t count, std::string& bytes) {
+    bytes.resize(count);
+    std::size_t got = 0;
+    while (got < count) {
+        const long read = os::readAt(fd, offset + got, bytes.data() + got, count - got);
+        if (read < 0) {
+            return false;
+        }
+        if (read == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
     }
-    return PartLine{first, last, hits, bytes};
-}
-
-// The file's bytes, or nothing where it is not there.
-std::optional<std::string> contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Up to `count` bytes of the file from `offset`.
-std::string bytesOf(const std::string& path, std::uint64_t offset, std::uint64_t count) {
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(offset));
-    std::string bytes(count, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
-std::optional<std::uint64_t> sizeOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(in.tellg());
+    bytes.resize(got);
+    return true;
 }
 
 } // namespace
+
+bool readWholeFile(const std::string& path, std::string& text) {
+    const int fd = os::openToRead(path);
+    if (fd < 0) {
+        return false;
+    }
+    text.clear();
+    std::string piece;
+    bool good = true;
+    while ((good = bytesAt(fd, text.size(), kReadSize, piece)) && !piece.empty()) {
+        text += piece;
+    }
+    const int error = errno;
+    os::closeFile(fd);
+    errno = error;
+    return good;
+}
+
+bool checkPartBytes(int fd, const Journal& journal,
+                    const std::function<void(std::size_t part)>& damaged) {
+    std::uint64_t size = 0;
+    if (!os::sizeOfFile(fd, size)) {
+        return false;
+    }
+    std::uint64_t from = startedText().size();
+    std::string bytes;
+    for (std::size_t i = 0; i < journal.parts.size(); ++i) {
+        const JournalPart& part = journal.parts[i];
+        if (part.bytes < from || part.bytes > size) {
+            damaged(i);
+            from = std::max(from, std::min(part.bytes, size));
+            continue;
+        }
+        ByteHash hash;
+        std::uint64_t lines = 0;
+        char lastByte = '\n';
+        for (std::uint64_t at = from; at < part.bytes; at += bytes.size()) {
+            const auto count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kReadSize, part.bytes - at));
+            if (!bytesAt(fd, at, count, bytes)) {
+                return false;
+            }
+            if (bytes.size() != count) {
+                errno = EIO; // the file shrank while it was read
+                return false;
+            }
+            hash.add(bytes);
+            lines += static_cast<std::uint64_t>(std::ranges::count(bytes, '\n'));
+            lastByte = bytes.back();
+        }
+        if (lines != part.hits || lastByte != '\n' ||
+            (journal.version >= 2 && hash.value() != part.hash)) {
+            damaged(i);
+        }
+        from = part.bytes;
+    }
+    return true;
+}
 
 ResultFile::ResultFile(std::string path, const SearchRequest& request, const PartPlan& plan,
                        const std::atomic<int>& stop)
@@ -99,6 +102,10 @@ ResultFile::ResultFile(std::string path, const SearchRequest& request, const Par
     read(request);
     if (state_ == State::Ready) {
         prepare(request);
+    }
+    if (state_ != State::Ready && created_) {
+        // Nothing of a run that does nothing stays behind.
+        os::removeFile(path_);
     }
 }
 
@@ -111,119 +118,152 @@ ResultFile::~ResultFile() {
     }
 }
 
+void ResultFile::refuse(std::string why) {
+    state_ = State::Refused;
+    why_ = std::move(why);
+}
+
+bool ResultFile::fail(const std::string& path, const char* doing) {
+    const int error = errno != 0 ? errno : EIO;
+    if (state_ != State::Failed) {
+        state_ = State::Failed;
+        why_ = "kann " + inGermanQuotes(path) + " nicht " + doing + ": " + os::errorText(error);
+    }
+    return false;
+}
+
 void ResultFile::read(const SearchRequest& request) {
-    const std::optional<std::uint64_t> fileSize = sizeOf(path_);
-    const std::optional<std::string> journal = contents(journalPath_);
-    const std::string unchanged = "; nichts geändert";
-    if (!journal) {
+    // The lock first: what another run is writing is not read.
+    file_ = os::openToReadAndAppend(path_, created_);
+    if (file_ < 0) {
+        fail(path_, "schreiben");
+        return;
+    }
+    if (!os::lockFile(file_, true)) {
+        if (errno == EWOULDBLOCK) {
+            refuse(inGermanQuotes(path_) + " wird gerade von einem anderen Lauf geschrieben" +
+                   kUnchanged);
+        } else {
+            fail(path_, "sperren");
+        }
+        return;
+    }
+    std::uint64_t fileSize = 0;
+    if (!os::sizeOfFile(file_, fileSize)) {
+        fail(path_, "lesen");
+        return;
+    }
+    const std::string started = startedText();
+    std::string text;
+    if (!readWholeFile(journalPath_, text)) {
+        if (errno != ENOENT) {
+            fail(journalPath_, "lesen");
+            return;
+        }
         // A file of the first line alone, or part of it, is where a run
         // stopped before it had made its journal.
-        const std::string started = startedText();
-        const std::string head = bytesOf(path_, 0, started.size() + 1);
-        if (fileSize && started.compare(0, head.size(), head) != 0) {
-            state_ = State::Refused;
-            why_ = inGermanQuotes(path_) + " gibt es schon, aber kein Journal " +
+        std::string head;
+        if (!bytesAt(file_, 0, started.size() + 1, head)) {
+            fail(path_, "lesen");
+        } else if (started.compare(0, head.size(), head) != 0) {
+            refuse(inGermanQuotes(path_) + " gibt es schon, aber kein Journal " +
                    inGermanQuotes(journalPath_) + " dazu: die Datei einer anderen Suche?" +
-                   unchanged;
+                   kUnchanged);
         }
         return; // a new search
     }
-    // Only whole lines count: a crash may have cut the last one short.
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t end = journal->find('\n'); end != std::string::npos;
-         from = end + 1, end = journal->find('\n', from)) {
-        lines.push_back(journal->substr(from, end - from));
-    }
-    const std::string header = journalHeader(request);
-    if (lines.empty() || lines[0] + "\n" != header.substr(0, header.find('\n') + 1)) {
-        state_ = State::Refused;
-        why_ = inGermanQuotes(journalPath_) + " ist kein Journal einer Suche" + unchanged;
+    bool searchLineOnly = false;
+    const std::optional<Journal> journal = readJournal(text, searchLineOnly);
+    if (!journal && !searchLineOnly) {
+        refuse(inGermanQuotes(journalPath_) + " ist kein Journal einer Suche" + kUnchanged);
         return;
     }
-    if (lines.size() < 2 || lines[0] + "\n" + lines[1] + "\n" != header) {
-        state_ = State::Refused;
-        why_ = inGermanQuotes(journalPath_) + " gehört zu einer anderen Suche" +
-               (lines.size() < 2 ? "" : " („" + lines[1] + "“)") + unchanged;
+    const auto sameSearch = [&](const SearchRequest& search) {
+        return search.k1 == request.k1 && search.k2 == request.k2 && search.from == request.from &&
+               search.to == request.to;
+    };
+    if (!journal || !sameSearch(journal->search)) {
+        refuse(inGermanQuotes(journalPath_) + " gehört zu einer anderen Suche" +
+               (journal ? " („" + journal->searchLine + "“)" : std::string()) + kUnchanged);
         return;
     }
-    const std::string mismatch = inGermanQuotes(path_) + " passt nicht zu seinem Journal";
-    journalBytes_ = header.size();
-    bytes_ = startedText().size();
-    std::uint64_t lastHits = 0;
-    for (std::size_t i = 2; i < lines.size(); ++i) {
-        const std::optional<PartLine> part = readPartLine(lines[i]);
-        const std::uint64_t index = i - 2;
-        if (!part || index >= plan_.count() || part->first != plan_.first(index) ||
-            part->last != plan_.last(index) || part->bytes < bytes_) {
-            state_ = State::Refused;
-            why_ = inGermanQuotes(journalPath_) + ", Zeile " + std::to_string(i + 1) +
-                   ": kein Teil dieser Suche" + unchanged;
+    version_ = journal->version;
+    const std::vector<JournalPart>& parts = journal->parts;
+    for (std::size_t i = 0; i <= parts.size(); ++i) {
+        const bool bad = i == parts.size()
+                             ? journal->badLine != 0
+                             : i >= plan_.count() || parts[i].first != plan_.first(i) ||
+                                   parts[i].last != plan_.last(i);
+        if (bad) {
+            refuse(inGermanQuotes(journalPath_) + ", Zeile " + std::to_string(i + 3) +
+                   ": kein Teil dieser Suche" + kUnchanged);
             return;
         }
-        journalBytes_ += lines[i].size() + 1;
-        bytes_ = part->bytes;
-        lastHits = part->hits;
-        partsDone_ = index + 1;
     }
-    if (!fileSize) {
-        state_ = State::Refused;
-        why_ = mismatch + ", das es ohne die Datei gibt" + unchanged;
+    partsDone_ = parts.size();
+    journalBytes_ = journal->bytes;
+    for (const JournalPart& part : parts) {
+        hits_ += part.hits;
+    }
+    const std::string mismatch = inGermanQuotes(path_) + " passt nicht zu seinem Journal";
+    if (created_) {
+        refuse(mismatch + ", das es ohne die Datei gibt" + kUnchanged);
         return;
     }
-    // The file as far as the journal says it is done: the first line, and
-    // the last part's last hit where it had one, in that part's range.
-    const std::string started = startedText();
-    const std::string head = bytesOf(path_, 0, started.size());
-    if (partsDone_ == 0) {
-        if (started.compare(0, head.size(), head) != 0) {
-            state_ = State::Refused;
-            why_ = mismatch + " (erste Zeile)" + unchanged;
+    std::string head;
+    if (!bytesAt(file_, 0, started.size(), head)) {
+        fail(path_, "lesen");
+        return;
+    }
+    if (head != started) {
+        if (partsDone_ == 0 && started.starts_with(head)) {
+            return; // a crash cut the first line short: it is written anew
         }
-        bytes_ = 0; // written anew
+        refuse(mismatch + " (erste Zeile)" + kUnchanged);
         return;
     }
-    bool matches = *fileSize >= bytes_ && head == started;
-    if (matches && lastHits > 0) {
-        const std::uint64_t back = std::min<std::uint64_t>(bytes_, 4096);
-        const std::string tail = bytesOf(path_, bytes_ - back, back);
-        const std::size_t lineStart = tail.rfind('\n', tail.size() - 2) + 1;
-        std::uint64_t n = 0;
-        const char* digits = tail.data() + lineStart + 1;
-        const char* tailEnd = tail.data() + tail.size();
-        const auto [end, failure] = std::from_chars(digits, tailEnd, n);
-        const std::string_view after(end, static_cast<std::size_t>(tailEnd - end));
-        matches = tail.back() == '\n' && tail[lineStart] == ' ' && failure == std::errc{} &&
-                  after.starts_with("  Primfaktoren:") && n >= plan_.first(partsDone_ - 1) &&
-                  n <= plan_.last(partsDone_ - 1);
-    } else if (matches) {
-        matches = bytesOf(path_, bytes_ - 1, 1) == "\n";
-    }
-    if (!matches) {
-        state_ = State::Refused;
-        why_ = mismatch + " (" + std::to_string(partsDone_) + " Teile, " + std::to_string(bytes_) +
-               " Bytes)" + unchanged;
+    std::uint64_t firstDamaged = parts.size();
+    if (!checkPartBytes(file_, *journal, [&](std::size_t part) {
+            firstDamaged = std::min<std::uint64_t>(firstDamaged, part);
+        })) {
+        fail(path_, "lesen");
         return;
+    }
+    if (firstDamaged < parts.size()) {
+        const JournalPart& part = parts[firstDamaged];
+        refuse(mismatch + ": Teil " + std::to_string(firstDamaged + 1) + " (" +
+               std::to_string(part.first) + " bis " + std::to_string(part.last) +
+               ") ist nicht, was das Journal von ihm sagt" + kUnchanged);
+        return;
+    }
+    bytes_ = parts.empty() ? started.size() : parts.back().bytes;
+    if (partsDone_ < plan_.count()) {
+        return; // what follows the last part is cut off
     }
     const std::string finished = finishedText();
-    if (partsDone_ == plan_.count() && *fileSize == bytes_ + finished.size() &&
-        bytesOf(path_, bytes_, finished.size()) == finished) {
+    std::string rest;
+    if (!bytesAt(file_, bytes_, finished.size() + 1, rest)) {
+        fail(path_, "lesen");
+        return;
+    }
+    if (rest == finished) {
         state_ = State::Finished;
+    } else if (rest.starts_with(finished)) {
+        refuse(inGermanQuotes(path_) + " hat nach dem Ende der Suche noch " +
+               std::to_string(fileSize - bytes_ - finished.size()) + " Bytes" + kUnchanged);
     }
 }
 
 void ResultFile::prepare(const SearchRequest& request) {
-    const bool fresh = partsDone_ == 0;
-    file_ = os::openToAppend(path_, true);
-    if (file_ < 0 || !os::truncateFile(file_, bytes_)) {
-        fail();
+    // Where no part is done, FILE is written anew from its first line.
+    if (!os::truncateFile(file_, bytes_)) {
+        fail(path_, "schreiben");
         return;
     }
-    if (fresh) {
+    if (bytes_ == 0) {
         // The file's first line before the journal that says it is there.
-        LineOutput out(file_, stop_);
-        if (!write(out, startedText()) || !os::syncFile(file_)) {
-            fail();
+        if (!append(file_, path_, startedText()) || !os::syncFile(file_)) {
+            fail(path_, "schreiben");
             return;
         }
         bytes_ = startedText().size();
@@ -233,76 +273,126 @@ void ResultFile::prepare(const SearchRequest& request) {
         const std::string made = journalPath_ + ".new";
         const int fd = os::openToAppend(made, true);
         if (fd < 0) {
-            fail();
+            fail(made, "schreiben");
             return;
         }
-        LineOutput out(fd, stop_);
-        const bool written =
-            os::truncateFile(fd, 0) && write(out, journalHeader(request)) && os::syncFile(fd);
+        const bool written = os::truncateFile(fd, 0) &&
+                             append(fd, made, journalHeader(request, version_)) && os::syncFile(fd);
         os::closeFile(fd);
         if (!written || !os::replaceFile(made, journalPath_)) {
-            fail();
+            fail(journalPath_, "schreiben");
             return;
         }
+        journalBytes_ = journalHeader(request, version_).size();
     }
     journal_ = os::openToAppend(journalPath_, false);
-    if (journal_ < 0 || (journalBytes_ > 0 && !os::truncateFile(journal_, journalBytes_)) ||
-        !os::syncFile(file_) || !os::syncFile(journal_)) {
-        fail();
+    if (journal_ < 0 || !os::truncateFile(journal_, journalBytes_) || !os::syncFile(journal_)) {
+        fail(journalPath_, "schreiben");
+        return;
     }
+    if (!os::syncFile(file_)) {
+        fail(path_, "schreiben");
+        return;
+    }
+    written_ = bytes_;
+    ended_ = bytes_;
 }
 
-bool ResultFile::fail() {
-    if (error_ == 0) {
-        error_ = errno != 0 ? errno : EIO;
-    }
-    state_ = State::Failed;
-    return false;
-}
-
-bool ResultFile::write(LineOutput& out, std::string_view text) {
+bool ResultFile::append(int fd, const std::string& path, std::string_view text) {
+    LineOutput out(fd, stop_);
     if (out.write(text)) {
         return true;
     }
-    errno = out.error();
-    return false;
+    errno = out.error() != 0 ? out.error() : EINTR;
+    return fail(path, "schreiben");
 }
 
-bool ResultFile::commit(std::span<const PartDone> parts) {
+bool ResultFile::write(std::uint64_t /*part*/, std::string_view lines) {
     if (state_ != State::Ready) {
         return false;
     }
-    if (parts.empty()) {
+    if (lines.empty()) {
         return true;
     }
-    LineOutput file(file_, stop_);
-    std::string journalLines;
-    for (const PartDone& part : parts) {
-        if (!write(file, part.lines)) {
-            return fail();
-        }
-        bytes_ += part.lines.size();
-        journalLines += partLine(plan_.first(part.part), plan_.last(part.part), part.hits,
-                                 part.checksum, bytes_);
+    hash_.add(lines);
+    written_ += lines.size();
+    return append(file_, path_, lines);
+}
+
+bool ResultFile::endPart(const Piece& last) {
+    if (state_ != State::Ready) {
+        return false;
     }
-    LineOutput journal(journal_, stop_);
-    if (!os::syncFile(file_) || !write(journal, journalLines) || !os::syncFile(journal_)) {
-        return fail();
-    }
-    partsDone_ += parts.size();
+    pending_ += journalPartLine({plan_.first(last.part), plan_.last(last.part), last.hits,
+                                 last.checksum, hash_.value(), written_},
+                                version_);
+    ++pendingParts_;
+    pendingHits_ += last.hits;
+    ended_ = written_;
+    hash_ = ByteHash();
     return true;
 }
 
-bool ResultFile::finish() {
-    LineOutput out(file_, stop_);
-    return state_ == State::Ready &&
-           ((write(out, finishedText()) && os::syncFile(file_)) || fail());
+bool ResultFile::keep(bool now) {
+    if (state_ != State::Ready) {
+        return false;
+    }
+    // The first part at once, so that a run that is stopped soon after has
+    // still saved something; then at most once a second.
+    const auto time = std::chrono::steady_clock::now();
+    if (pendingParts_ == 0 || (!now && committedOnce_ && time - committed_ < kCommitEvery)) {
+        return true;
+    }
+    committedOnce_ = true;
+    committed_ = time;
+    return commit();
 }
 
-bool ResultFile::abort(std::uint64_t next) {
-    LineOutput out(file_, stop_);
-    return state_ == State::Ready &&
-           ((write(out, "\n" + abortedLine(next) + "\n") && os::syncFile(file_)) || fail());
+bool ResultFile::commit() {
+    if (pendingParts_ == 0) {
+        return true;
+    }
+    // The lines durable before the journal says they are there.
+    if (!os::syncFile(file_)) {
+        return fail(path_, "schreiben");
+    }
+    if (!append(journal_, journalPath_, pending_)) {
+        return false;
+    }
+    if (!os::syncFile(journal_)) {
+        return fail(journalPath_, "schreiben");
+    }
+    journalBytes_ += pending_.size();
+    partsDone_ += pendingParts_;
+    hits_ += pendingHits_;
+    pending_.clear();
+    pendingParts_ = 0;
+    pendingHits_ = 0;
+    bytes_ = ended_;
+    return true;
+}
+
+bool ResultFile::finish(bool complete, std::uint64_t /*next*/) {
+    if (state_ != State::Ready || !commit()) {
+        return false;
+    }
+    std::string last = finishedText();
+    if (!complete) {
+        // The lines of parts that are not done go; the next run sieves them
+        // again from where the journal ends.
+        if (!os::truncateFile(file_, bytes_)) {
+            return fail(path_, "schreiben");
+        }
+        last = abortedText(partsDone_ < plan_.count() ? plan_.first(partsDone_)
+                                                      : plan_.last(plan_.count() - 1) + 1);
+    }
+    if (!append(file_, path_, last)) {
+        return false;
+    }
+    if (!os::syncFile(file_)) {
+        return fail(path_, "schreiben");
+    }
+    return true;
 }
 
 } // namespace quandrelle

@@ -1,45 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A long search's lines in a file, FILE, which the same command continues
-// after any interruption, beside a journal, FILE.journal, that says how far
-// the file is done. The journal is plain text:
+// after any interruption, beside its journal, FILE.journal (see journal.hpp),
+// that says how far the file is done.
 //
-//   quandrelle journal 1
-//   search K1 K2 from A to L
-//   part FIRST LAST HITS CHECKSUM BYTES
-//   …
-//
-// with one part line for each finished part, in order: its first and last
-// number, its number of hits, the checksum of σ over it (16 hexadecimal
-// digits) and the length of FILE once its lines are in. A part counts as done
-// once its journal line is: the lines are written to FILE and made durable
-// first, then the journal line. So whatever stops the program, even in the
-// middle of a write, FILE up to the last journal line's length is right, and
-// the next run cuts off whatever follows and goes on from there. At the end
-// FILE holds, byte for byte, what the search writes to standard output.
-//
-// Two runs of the same search write the same journal, wherever they ran and
-// however many processes they took: where they differ, `diff` names the part.
+// One run at a time writes FILE: it holds FILE's lock from before it reads
+// anything to its end, and a second run is refused at once. The lines go to
+// FILE as they are made; a part counts as done once its journal line is in,
+// and that is written only after FILE's bytes up to the part's end are
+// durable. So whatever stops the program, even in the middle of a write,
+// FILE up to the last journal line's length is right, and the next run cuts
+// off whatever follows and goes on from there. Before that it checks every
+// part's bytes against the journal (their hash and their number of lines),
+// and refuses a file that differs, or that has bytes after its finished
+// search, without changing anything. At the end FILE holds, byte for byte,
+// what the search writes to standard output.
 
+#include "journal.hpp"
 #include "line_output.hpp"
+#include "part_output.hpp"
 #include "part_plan.hpp"
-#include "part_sieve.hpp"
-#include "report_and_search.hpp"
+
+#include "byte_hash.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <span>
+#include <functional>
 #include <string>
 
 namespace quandrelle {
 
-class ResultFile {
+class ResultFile final : public PartDestination {
 public:
     enum class State : std::uint8_t {
         Ready,    // a new search, or one to go on with from partsDone()
         Finished, // FILE holds the whole search: nothing to do
-        Refused,  // FILE or the journal is another search's, or they do not match: touched neither
-        Failed,   // a file could not be read or written: error()
+        Refused,  // another run writes FILE, or FILE or the journal is another search's or
+                  // damaged: touched neither
+        Failed,   // a file could not be read or written
     };
 
     // Opens FILE (`path`) and its journal for `request`, cut by `plan`.
@@ -49,28 +48,28 @@ public:
     ResultFile& operator=(const ResultFile&) = delete;
     ResultFile(ResultFile&&) = delete;
     ResultFile& operator=(ResultFile&&) = delete;
-    ~ResultFile();
+    ~ResultFile() override;
 
     [[nodiscard]] State state() const { return state_; }
-    // Why it was refused, for a line on standard error.
+    // Why it was refused or failed, in one line naming the file.
     [[nodiscard]] const std::string& why() const { return why_; }
     [[nodiscard]] std::uint64_t partsDone() const { return partsDone_; }
+    // The hits of the parts done.
+    [[nodiscard]] std::uint64_t hits() const { return hits_; }
     [[nodiscard]] const std::string& path() const { return path_; }
-    // The errno of what failed, or 0.
-    [[nodiscard]] int error() const { return error_; }
 
-    // Appends the lines of the next parts, in order, and their journal
-    // lines, each made durable before the next; whether it could.
-    bool commit(std::span<const PartDone> parts);
-    // The last line: "Suche beendet", or the abort line at `next`.
-    bool finish();
-    bool abort(std::uint64_t next);
+    bool write(std::uint64_t part, std::string_view lines) override;
+    bool endPart(const Piece& last) override;
+    bool keep(bool now) override;
+    bool finish(bool complete, std::uint64_t next) override;
 
 private:
     void read(const SearchRequest& request);
     void prepare(const SearchRequest& request);
-    bool fail();
-    bool write(LineOutput& out, std::string_view text);
+    bool commit();
+    void refuse(std::string why);
+    bool fail(const std::string& path, const char* doing);
+    bool append(int fd, const std::string& path, std::string_view text);
 
     std::string path_;
     std::string journalPath_;
@@ -78,12 +77,34 @@ private:
     const std::atomic<int>& stop_;
     State state_ = State::Ready;
     std::string why_;
-    int error_ = 0;
+    int version_ = Journal::kVersion;
     std::uint64_t partsDone_ = 0;
-    std::uint64_t bytes_ = 0;        // of FILE, as far as it is done
+    std::uint64_t bytes_ = 0;        // of FILE, as far as the journal says it is done
     std::uint64_t journalBytes_ = 0; // of the journal's whole lines
+    std::uint64_t written_ = 0;      // of FILE, with the lines not yet in the journal
+    std::uint64_t ended_ = 0;        // of FILE, up to the end of the last part ended
+    ByteHash hash_;                  // of the part being written
+    std::string pending_;            // journal lines of parts written, not yet in the journal
+    std::uint64_t pendingParts_ = 0;
+    std::uint64_t pendingHits_ = 0;
+    std::uint64_t hits_ = 0;
+    bool committedOnce_ = false;
+    std::chrono::steady_clock::time_point committed_;
+    bool created_ = false;
     int file_ = -1;
     int journal_ = -1;
 };
+
+// Reads the parts of `journal` in the file open at `fd` (FILE's bytes from
+// its first line on) and calls `damaged` with the index of each part whose
+// bytes differ from what the journal says of them: their hash, their number
+// of lines, or a file too short for them. False with errno set where the
+// file could not be read.
+bool checkPartBytes(int fd, const Journal& journal,
+                    const std::function<void(std::size_t part)>& damaged);
+
+// The journal of `path`'s file, read whole, or false with errno set (ENOENT
+// where there is none).
+bool readWholeFile(const std::string& path, std::string& text);
 
 } // namespace quandrelle

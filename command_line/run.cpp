@@ -31,6 +31,10 @@ int withFailureSaid(int status, const LineOutput& out, const char* program) {
 
 } // namespace
 
+std::FILE* progressStream(const Options& options) {
+    return options.progress || os::isTerminal(kStandardError) ? stderr : nullptr;
+}
+
 int printText(std::string_view text, const char* program) {
     os::prepareStandardStreams();
     const std::atomic<int> never{0};
@@ -57,9 +61,10 @@ int runReportOrSearch(const Options& options, const char* program) {
         return withFailureSaid(reportToOutput(options.n, out), out, program);
     }
     const std::atomic<int>& stop = os::catchStopSignals();
-    std::FILE* progress = os::isTerminal(kStandardError) ? stderr : nullptr;
+    std::FILE* progress = progressStream(options);
     if (options.output) {
-        return searchToFile(options.search, *options.output, progress, stop, program);
+        return searchToFile(options.search, *options.output, progress, stop, program,
+                            SieveAhead::helpersForThisMachine());
     }
     LineOutput out(kStandardOutput, stop);
     const int status =
@@ -68,37 +73,49 @@ int runReportOrSearch(const Options& options, const char* program) {
 }
 
 int searchToFile(const SearchRequest& request, const std::string& path, std::FILE* progress,
-                 const std::atomic<int>& stop, const char* program) {
+                 const std::atomic<int>& stop, const char* program, unsigned helpers,
+                 PartExchange* exchange) {
     const PartPlan plan(request.from, request.to);
     ResultFile file(path, request, plan, stop);
-    const int status = [&] {
-        switch (file.state()) {
-        case ResultFile::State::Refused:
-            std::fprintf(stderr, "%s: %s\n", program, file.why().c_str());
-            return 2;
-        case ResultFile::State::Finished:
-            std::printf("%s: „%s“ enthält die ganze Suche schon; nichts zu tun\n", program,
-                        path.c_str());
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        case ResultFile::State::Failed:
-            return 1;
-        case ResultFile::State::Ready:
-            break;
+    switch (file.state()) {
+    case ResultFile::State::Refused:
+        std::fprintf(stderr, "%s: %s\n", program, file.why().c_str());
+        return 2;
+    case ResultFile::State::Failed:
+        std::fprintf(stderr, "%s: %s\n", program, file.why().c_str());
+        return 1;
+    case ResultFile::State::Finished:
+        std::fprintf(stderr, "%s: „%s“ enthält die ganze Suche schon; nichts zu tun\n", program,
+                     path.c_str());
+        return 0;
+    case ResultFile::State::Ready:
+        break;
+    }
+    const std::uint64_t done = file.partsDone();
+    if (done > 0 && done < plan.count() && progress != nullptr) {
+        std::fprintf(progress, "%s: „%s“ geht weiter bei %llu, Teil %llu von %llu\n", program,
+                     path.c_str(), static_cast<unsigned long long>(plan.first(done)),
+                     static_cast<unsigned long long>(done) + 1,
+                     static_cast<unsigned long long>(plan.count()));
+    }
+    PartOutput output(file, plan, done, plan.count());
+    const int status = searchInParts(request, plan, output, {done, plan.count()}, progress, stop,
+                                     helpers, exchange);
+    if (!file.why().empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, file.why().c_str());
+    } else if (progress != nullptr) {
+        // Where a person watches, how the run ended.
+        if (status == 0) {
+            std::fprintf(progress, "%s: „%s“ ist fertig: %llu Treffer\n", program, path.c_str(),
+                         static_cast<unsigned long long>(file.hits()));
+        } else {
+            std::fprintf(progress,
+                         "%s: „%s“ ist fertig bis vor %llu; derselbe Befehl setzt die Suche fort\n",
+                         program, path.c_str(),
+                         static_cast<unsigned long long>(file.partsDone() < plan.count()
+                                                             ? plan.first(file.partsDone())
+                                                             : request.to + 1));
         }
-        if (file.partsDone() > 0 && progress != nullptr) {
-            std::fprintf(progress, "%s: „%s“ geht weiter bei %llu, Teil %llu von %llu\n", program,
-                         path.c_str(),
-                         static_cast<unsigned long long>(plan.first(file.partsDone())),
-                         static_cast<unsigned long long>(file.partsDone()) + 1,
-                         static_cast<unsigned long long>(plan.count()));
-        }
-        PartOutput output(file, plan);
-        return searchInParts(request, plan, output, progress, stop,
-                             SieveAhead::helpersForThisMachine());
-    }();
-    if (file.error() != 0) {
-        std::fprintf(stderr, "%s: kann „%s“ nicht schreiben: %s\n", program, path.c_str(),
-                     os::errorText(file.error()).c_str());
     }
     return status;
 }

@@ -21,6 +21,10 @@ int printText(std::string_view text, const char* program);
 // What --version prints for `program`: its name, the version and the licence.
 std::string versionText(std::string_view program);
 
+// Where the progress of a search is shown: on standard error where that is a
+// terminal or --progress asks for it, else nowhere.
+std::FILE* progressStream(const Options& options);
+
 // Runs the report or the search of `options`; returns the exit status: 0;
 // 1 where the output failed; 130, 143 or 129 where Ctrl+C, SIGTERM or
 // SIGHUP stopped the search.
@@ -31,7 +35,10 @@ int runReportOrSearch(const Options& options, const char* program);
 // the file already holds the whole search; 2 where the file or its journal is
 // another search's, or they do not match; 1 where a file could not be
 // written; the status of a stop.
+// Both programs run it, a cluster's rank 0 with the exchange with its other
+// processes.
 int searchToFile(const SearchRequest& request, const std::string& path, std::FILE* progress,
-                 const std::atomic<int>& stop, const char* program);
+                 const std::atomic<int>& stop, const char* program, unsigned helpers,
+                 PartExchange* exchange = nullptr);
 
 } // namespace quandrelle

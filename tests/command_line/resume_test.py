@@ -62,7 +62,7 @@ def uninterrupted(program, folder):
              f"{'matches' if written == done.stdout else 'differs from'} standard output")
     with open(path + ".journal") as journal:
         parts = journal.read().split("\n")[2:-1]
-    if len(parts) != 16 or not all(re.fullmatch(r"part \d+ \d+ \d+ [0-9a-f]{16} \d+", part)
+    if len(parts) != 16 or not all(re.fullmatch(r"part \d+ \d+ \d+ [0-9a-f]{16} [0-9a-f]{16} \d+", part)
                                    for part in parts):
         fail(f"the journal's parts: {parts[:3]}")
     return done.stdout, path, took

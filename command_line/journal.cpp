@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "journal.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace quandrelle {
+
+namespace {
+
+constexpr char kFirstLine[] = "quandrelle journal ";
+
+// The lines of `text` that end in LF.
+std::vector<std::string_view> wholeLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string journalHeader(const SearchRequest& search, int version) {
+    return kFirstLine + std::to_string(version) + "\nsearch " + std::to_string(search.k1) + " " +
+           std::to_string(search.k2) + " from " + std::to_string(search.from) + " to " +
+           std::to_string(search.to) + "\n";
+}
+
+std::string journalPartLine(const JournalPart& part, int version) {
+    char line[160];
+    if (version >= 2) {
+        std::snprintf(line, sizeof line,
+                      "part %" PRIu64 " %" PRIu64 " %" PRIu64 " %016" PRIx64 " %016" PRIx64
+                      " %" PRIu64 "\n",
+                      part.first, part.last, part.hits, part.checksum, part.hash, part.bytes);
+    } else {
+        std::snprintf(line, sizeof line,
+                      "part %" PRIu64 " %" PRIu64 " %" PRIu64 " %016" PRIx64 " %" PRIu64 "\n",
+                      part.first, part.last, part.hits, part.checksum, part.bytes);
+    }
+    return line;
+}
+
+std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) {
+    searchLineOnly = false;
+    const std::vector<std::string_view> lines = wholeLines(text);
+    Journal journal;
+    if (lines.empty() ||
+        (lines[0] != std::string(kFirstLine) + "1" &&
+         lines[0] != std::string(kFirstLine) + std::to_string(Journal::kVersion))) {
+        return std::nullopt;
+    }
+    journal.version = lines[0].back() - '0';
+    searchLineOnly = true;
+    if (lines.size() < 2) {
+        return std::nullopt;
+    }
+    journal.searchLine = std::string(lines[1]);
+    SearchRequest& search = journal.search;
+    long long k1 = 0;
+    long long k2 = 0;
+    unsigned long long from = 0;
+    unsigned long long to = 0;
+    if (std::sscanf(journal.searchLine.c_str(), "search %lld %lld from %llu to %llu", &k1, &k2,
+                    &from, &to) != 4) {
+        return std::nullopt;
+    }
+    search = {k1, k2, from, to};
+    // Exactly as written, so that nothing else passes for it.
+    if (journalHeader(search, journal.version) !=
+        std::string(lines[0]) + "\n" + journal.searchLine + "\n") {
+        return std::nullopt;
+    }
+    searchLineOnly = false;
+    journal.bytes = lines[0].size() + lines[1].size() + 2;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        const std::string line(lines[i]);
+        unsigned long long value[6] = {};
+        const int fields = journal.version >= 2 ? 6 : 5;
+        const int read =
+            journal.version >= 2
+                ? std::sscanf(line.c_str(), "part %llu %llu %llu %llx %llx %llu", &value[0],
+                              &value[1], &value[2], &value[3], &value[4], &value[5])
+                : std::sscanf(line.c_str(), "part %llu %llu %llu %llx %llu", &value[0], &value[1],
+                              &value[2], &value[3], &value[5]);
+        const JournalPart part{value[0], value[1], value[2], value[3], value[4], value[5]};
+        if (read != fields || journalPartLine(part, journal.version) != line + "\n") {
+            journal.badLine = i + 1;
+            break;
+        }
+        journal.parts.push_back(part);
+        journal.bytes += line.size() + 1;
+    }
+    return journal;
+}
+
+} // namespace quandrelle

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The journal beside a search's file FILE, FILE.journal, that says how far
+// FILE is done. It is plain text:
+//
+//   quandrelle journal 2
+//   search K1 K2 from A to L
+//   part FIRST LAST HITS CHECKSUM HASH BYTES
+//   …
+//
+// with one part line for each finished part, in order: its first and last
+// number, its number of hits, the checksum of σ over it (DivisorSumSieve::
+// checksum), the XXH64 of its lines in FILE (ByteHash), both as 16
+// hexadecimal digits, and the length of FILE once its lines are in. Version 1
+// journals, which have no HASH, are read and continued as they are.
+//
+// Two runs of the same search write the same journal, wherever they ran and
+// however many processes they took: where they differ, `diff` names the part.
+
+#include "report_and_search.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quandrelle {
+
+struct JournalPart {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::uint64_t hits = 0;
+    std::uint64_t checksum = 0;
+    std::uint64_t hash = 0; // where the journal's version has it
+    std::uint64_t bytes = 0;
+};
+
+struct Journal {
+    static constexpr int kVersion = 2; // what new journals are written as
+    int version = kVersion;
+    SearchRequest search;
+    std::string searchLine; // the second line, as it stands
+    std::vector<JournalPart> parts;
+    std::uint64_t bytes = 0; // of the whole lines read: a crash may have cut the last one short
+    // The first line from the third on that is not a part line (counted from
+    // 1), or 0: where it is, the parts end before it.
+    std::size_t badLine = 0;
+};
+
+std::string journalHeader(const SearchRequest& search, int version);
+std::string journalPartLine(const JournalPart& part, int version);
+
+// The journal in `text`, or nothing where its first two lines are not a
+// journal's header (then `searchLineOnly` says whether only the second one
+// is not).
+std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly);
+
+} // namespace quandrelle
