@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cluster_search.hpp"
 
+#include "command_line/file_check.hpp"
 #include "command_line/line_output.hpp"
 #include "command_line/operating_system.hpp"
 #include "command_line/options.hpp"
@@ -34,8 +35,10 @@ namespace quandrelle {
 namespace {
 
 constexpr char kProgram[] = "quandrelle-mpi";
-constexpr const char* kUsage = "Aufruf: %s [--help | --version | --search K1 K2 --to L [--from A] "
-                               "[--output FILE] [--progress]]\n";
+constexpr const char* kUsage =
+    "Aufruf: %s [--help | --version |\n"
+    "        --search K1 K2 --to L [--from A] [--output FILE] [--progress] |\n"
+    "        --check FILE [--from A] [--to L] [--progress]]\n";
 
 // What the ranks tell each other. A worker asks rank 0 for a part
 // (Request), and is given one, or none when all are handed out (Assign). It
@@ -57,7 +60,7 @@ constexpr std::chrono::milliseconds kIdle{2};
 constexpr std::chrono::seconds kLongestGoodbye{2};
 
 std::string helpText() {
-    char usage[200];
+    char usage[256];
     std::snprintf(usage, sizeof usage, kUsage, kProgram);
     return usage +
            std::string("\n"
@@ -319,7 +322,9 @@ std::string askedFor(const ReadOptions& read) {
     return std::to_string(static_cast<int>(options.command)) + ' ' +
            std::to_string(options.search.k1) + ' ' + std::to_string(options.search.k2) + ' ' +
            std::to_string(options.search.from) + ' ' + std::to_string(options.search.to) + ' ' +
-           (options.output ? "1" + *options.output : "0") + ' ' + read.refusal;
+           (options.output ? "1" + *options.output : "0") + ' ' +
+           (options.check ? "1" + *options.check : "0") + ' ' + std::to_string(options.checkFrom) +
+           ' ' + std::to_string(options.checkTo) + ' ' + read.refusal;
 }
 
 // The lowest rank started with other options than rank 0, or INT_MAX where
@@ -351,11 +356,12 @@ int runCluster(int argc, char* argv[]) {
     const ReadOptions read = readOptions(argc, argv, false);
     std::string refusal = read.refusal;
     if (refusal.empty() && read.options.command != Options::Command::Search &&
+        read.options.command != Options::Command::Check &&
         read.options.command != Options::Command::Help &&
         read.options.command != Options::Command::Version) {
         refusal = read.options.command == Options::Command::Report
                       ? "--report gibt es in quandrelle, nicht hier"
-                      : "braucht --search";
+                      : "braucht --search oder --check";
     }
     int exitStatus = 0;
     if (const int differing = firstDiffering(read, rank); differing != INT_MAX) {
@@ -392,13 +398,37 @@ int runCluster(int argc, char* argv[]) {
         }
         const std::atomic<int>& stop = os::catchStopSignals(true);
         bool allSaidGoodbye = true;
+        std::optional<FileCheck> check;
+        SearchRequest search = read.options.search;
+        if (read.options.check) {
+            // Only rank 0 reads FILE; the others learn its search, or that
+            // there is none.
+            std::array<std::int64_t, 5> asked{};
+            if (rank == 0) {
+                check.emplace(*read.options.check);
+                const SearchRequest& found = check->search();
+                asked = {check->state() == FileCheck::State::Ready ? 0 : 1, found.k1, found.k2,
+                         static_cast<std::int64_t>(found.from),
+                         static_cast<std::int64_t>(found.to)};
+            }
+            MPI_Bcast(asked.data(), static_cast<int>(asked.size()), MPI_INT64_T, 0, MPI_COMM_WORLD);
+            search = {asked[1], asked[2], static_cast<std::uint64_t>(asked[3]),
+                      static_cast<std::uint64_t>(asked[4])};
+            if (asked[0] != 0) {
+                exitStatus = rank == 0 ? check->run(0, 0, nullptr, stop, kProgram, 0) : 0;
+                MPI_Finalize();
+                return exitStatus;
+            }
+        }
         if (rank == 0) {
             ClusterExchange exchange;
-            exitStatus = coordinate(read.options, exchange, stop);
+            exitStatus = check ? check->run(read.options.checkFrom, read.options.checkTo,
+                                            progressStream(read.options), stop, kProgram,
+                                            SieveAhead::helpersForThisMachine(), &exchange)
+                               : coordinate(read.options, exchange, stop);
             allSaidGoodbye = exchange.stopWorkers(ranks, exitStatus);
         } else {
-            exitStatus = work(read.options.search,
-                              PartPlan(read.options.search.from, read.options.search.to), stop);
+            exitStatus = work(search, PartPlan(search.from, search.to), stop);
         }
         if (stop.load() != 0 || !allSaidGoodbye) {
             // A signal to this process: mpirun or the scheduler is ending

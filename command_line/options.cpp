@@ -16,7 +16,18 @@ namespace quandrelle {
 
 namespace {
 
-enum class Name : std::uint8_t { Help, Version, Report, Search, To, From, Output, Progress, Count };
+enum class Name : std::uint8_t {
+    Help,
+    Version,
+    Report,
+    Search,
+    Check,
+    To,
+    From,
+    Output,
+    Progress,
+    Count
+};
 
 struct Option {
     std::string_view name;
@@ -30,6 +41,7 @@ constexpr Option kOptions[] = {
     {"--version", Name::Version, 0, ""},
     {"--report", Name::Report, 1, "--report braucht eine Zahl N"},
     {"--search", Name::Search, 2, "--search braucht zwei Zahlen K1 und K2"},
+    {"--check", Name::Check, 1, "--check braucht einen Dateinamen"},
     {"--to", Name::To, 1, "--to braucht eine Zahl"},
     {"--from", Name::From, 1, "--from braucht eine Zahl"},
     {"--output", Name::Output, 1, "--output braucht einen Dateinamen"},
@@ -105,10 +117,13 @@ std::string readWords(std::span<const char* const> words, bool qtOptions,
         const Option* option = found == std::end(kOptions) ? nullptr : found;
         if (option != nullptr) {
             Given& it = given[static_cast<std::size_t>(option->id)];
-            const bool report = option->id == Name::Report || option->id == Name::Search;
-            if (report && (given[static_cast<std::size_t>(Name::Report)].seen ||
-                           given[static_cast<std::size_t>(Name::Search)].seen)) {
-                return "nur eine von --report und --search, und jede einmal";
+            const auto seen = [&](Name other) {
+                return given[static_cast<std::size_t>(other)].seen;
+            };
+            const bool command = option->id == Name::Report || option->id == Name::Search ||
+                                 option->id == Name::Check;
+            if (command && (seen(Name::Report) || seen(Name::Search) || seen(Name::Check))) {
+                return "nur eine von --report, --search und --check, und jede einmal";
             }
             if (it.seen) {
                 return std::string(option->name) + " steht mehr als einmal";
@@ -170,9 +185,13 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
     const Given& to = named(Name::To);
     const Given& from = named(Name::From);
     const Given& output = named(Name::Output);
+    const Given& check = named(Name::Check);
     const Given& progress = named(Name::Progress);
     options.progress = progress.seen;
-    if ((to.seen || from.seen || output.seen || progress.seen) && !search.seen) {
+    if (check.seen && output.seen) {
+        read.refusal = "--output gehört zu --search, nicht zu --check";
+    } else if ((to.seen || from.seen || output.seen || progress.seen) && !search.seen &&
+               !check.seen) {
         read.refusal = "--to, --from, --output und --progress gehören zu --search";
     } else if (search.seen && !to.seen) {
         read.refusal = "--search braucht --to L";
@@ -186,6 +205,22 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
                                       std::numeric_limits<std::uint64_t>::max(), options.n)) {
             read.refusal = "N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht " +
                            inGermanQuotes(report.values[0]);
+        }
+    } else if (check.seen) {
+        options.command = Options::Command::Check;
+        options.check = std::string(check.values[0]);
+        if (options.check->empty()) {
+            read.refusal = "FILE von --check muss ein Dateiname sein, nicht „“";
+        } else if (to.seen &&
+                   !readWhole<std::uint64_t>(to.values[0], 1, DivisorSumSieve::kLargestLimit,
+                                             options.checkTo)) {
+            read.refusal = "L muss eine ganze Zahl von 1 bis " +
+                           std::to_string(DivisorSumSieve::kLargestLimit) + " sein, nicht " +
+                           inGermanQuotes(to.values[0]);
+        } else if (from.seen && !readWhole<std::uint64_t>(from.values[0], 1, options.checkTo,
+                                                          options.checkFrom)) {
+            read.refusal =
+                "A muss eine ganze Zahl von 1 bis L sein, nicht " + inGermanQuotes(from.values[0]);
         }
     } else if (search.seen) {
         options.command = Options::Command::Search;

@@ -11,6 +11,7 @@
 #include "report_and_search.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,12 +19,15 @@
 namespace quandrelle {
 
 struct Options {
-    enum class Command : std::uint8_t { Window, Help, Version, Report, Search };
+    enum class Command : std::uint8_t { Window, Help, Version, Report, Search, Check };
     Command command = Command::Window;
     std::uint64_t n = 0;               // --report N
     SearchRequest search;              // --search K1 K2 --to L [--from A]
     std::optional<std::string> output; // --output FILE
     bool progress = false;             // --progress: shown where no terminal is
+    std::optional<std::string> check;  // --check FILE [--from A] [--to L]
+    std::uint64_t checkFrom = 1;       // the parts of FILE's search that overlap these
+    std::uint64_t checkTo = std::numeric_limits<std::uint64_t>::max();
     // Qt's options that choose where the window appears, as given, for the
     // check that it can appear there.
     std::optional<std::string> platform; // -platform

@@ -18,7 +18,8 @@ constexpr char kUnchanged[] = "; nichts geändert";
 constexpr std::chrono::seconds kCommitEvery{1};
 constexpr std::size_t kReadSize = std::size_t{1} << 20U;
 
-// Up to `count` bytes of the file from `offset`: fewer at its end.
+} // namespace
+
 bool bytesAt(int fd, std::uint64_t offset, std::size_t count, std::string& bytes) {
     bytes.resize(count);
     std::size_t got = 0;
@@ -35,8 +36,6 @@ bool bytesAt(int fd, std::uint64_t offset, std::size_t count, std::string& bytes
     bytes.resize(got);
     return true;
 }
-
-} // namespace
 
 bool readWholeFile(const std::string& path, std::string& text) {
     const int fd = os::openToRead(path);

@@ -103,6 +103,10 @@ private:
 bool checkPartBytes(int fd, const Journal& journal,
                     const std::function<void(std::size_t part)>& damaged);
 
+// Up to `count` bytes of the file open at fd from `offset` on: fewer at its
+// end. False with errno set where it could not be read.
+bool bytesAt(int fd, std::uint64_t offset, std::size_t count, std::string& bytes);
+
 // The journal of `path`'s file, read whole, or false with errno set (ENOENT
 // where there is none).
 bool readWholeFile(const std::string& path, std::string& text);

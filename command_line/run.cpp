@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run.hpp"
 
+#include "file_check.hpp"
 #include "line_output.hpp"
 #include "operating_system.hpp"
 #include "part_output.hpp"
@@ -62,6 +63,11 @@ int runReportOrSearch(const Options& options, const char* program) {
     }
     const std::atomic<int>& stop = os::catchStopSignals();
     std::FILE* progress = progressStream(options);
+    if (options.command == Options::Command::Check) {
+        FileCheck check(*options.check);
+        return check.run(options.checkFrom, options.checkTo, progress, stop, program,
+                         SieveAhead::helpersForThisMachine());
+    }
     if (options.output) {
         return searchToFile(options.search, *options.output, progress, stop, program,
                             SieveAhead::helpersForThisMachine());

@@ -25,9 +25,10 @@ std::string versionText(std::string_view program);
 // terminal or --progress asks for it, else nowhere.
 std::FILE* progressStream(const Options& options);
 
-// Runs the report or the search of `options`; returns the exit status: 0;
-// 1 where the output failed; 130, 143 or 129 where Ctrl+C, SIGTERM or
-// SIGHUP stopped the search.
+// Runs the report, the search or the check of `options`; returns the exit
+// status: 0; 1 where the output failed (or a check found a part that
+// disagrees, see FileCheck); 130, 143 or 129 where Ctrl+C, SIGTERM or SIGHUP
+// stopped the search.
 int runReportOrSearch(const Options& options, const char* program);
 
 // The search with its lines in the file `path`, which the same command

@@ -15,11 +15,13 @@ namespace quandrelle {
 
 namespace {
 
-constexpr const char* kUsage = "Aufruf: %s [--help | --version | --report N |\n"
-                               "        --search K1 K2 --to L [--from A] [--output FILE]]\n";
+constexpr const char* kUsage =
+    "Aufruf: %s [--help | --version | --report N |\n"
+    "        --search K1 K2 --to L [--from A] [--output FILE] [--progress] |\n"
+    "        --check FILE [--from A] [--to L] [--progress]]\n";
 
 std::string helpText() {
-    char usage[160];
+    char usage[256];
     std::snprintf(usage, sizeof usage, kUsage, kProgramName);
     const std::string program = kProgramName;
     return usage + std::string("\n") + kWindowTitle +
@@ -38,7 +40,15 @@ std::string helpText() {
            "              Fehlerausgabe den Fortschritt.\n"
            "  --output FILE\n"
            "              die Zeilen der Suche in FILE, mit einem Journal FILE.journal\n"
-           "              daneben: derselbe Befehl setzt eine unterbrochene Suche fort\n"
+           "              daneben: derselbe Befehl setzt eine unterbrochene Suche fort;\n"
+           "              nur ein Lauf zugleich schreibt FILE\n"
+           "  --progress  den Fortschritt auf der Fehlerausgabe zeigen, auch wo sie kein\n"
+           "              Terminal ist\n"
+           "  --check FILE [--from A] [--to L]\n"
+           "              jeden Teil der Suche in FILE (oder die, die A bis L berühren)\n"
+           "              neu sieben und mit FILE und seinem Journal vergleichen; nennt\n"
+           "              jeden Teil, der nicht stimmt. Status 0: alle stimmen, 1: einer\n"
+           "              nicht, 2: FILE enthält keine Suche\n"
            "\n"
            "Die Zahlen der Optionen stehen in Ziffern, ohne Leerzeichen, Komma oder\n"
            "Pluszeichen (K2 mit Minuszeichen, wo es negativ ist); ein Wert wie „1 000“\n"
@@ -93,6 +103,7 @@ std::variant<int, std::string> answerCommandLine(int argc, char* argv[]) {
         return printText(versionText(kProgramName), kProgramName);
     case Options::Command::Report:
     case Options::Command::Search:
+    case Options::Command::Check:
         return runReportOrSearch(options, kProgramName);
     case Options::Command::Window:
         break;

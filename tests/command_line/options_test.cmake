@@ -40,7 +40,7 @@ endfunction()
 
 string(REPLACE "." "\\." version "${VERSION}")
 run(0 "^quandrelle ${version}\nCopyright [^\n]+\nLizenz GPL-3\\.0-or-later: [^\n]+\n$" --version)
-set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\|\n        --search K1 K2 --to L \\[--from A\\] \\[--output FILE\\]\\]\n")
+set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\|\n        --search K1 K2 --to L \\[--from A\\] \\[--output FILE\\] \\[--progress\\] \\|\n        --check FILE \\[--from A\\] \\[--to L\\] \\[--progress\\]\\]\n")
 run(0 "^${usage}\n.*--version   Version und Lizenz.*--report N .*--search K1 K2 --to L" --help)
 run(0 "^\n n = 8128\n Primzahlpotenzen 2 ' 6 ,  127 ' 1 , \n S\\(n\\)=  8128\n" --report 8128)
 run(0 "^\nSuche gestartet\n 6  Primfaktoren: 2 ' 1 ,  3 ' 1 , \n 28  [^\n]+\n\nSuche beendet\n$"
@@ -65,10 +65,16 @@ foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Opti
                        "--search;1;0;--to;--to braucht eine Zahl"
                        "--to;5;--to, --from, --output und --progress gehören zu --search"
                        "--output;f;--to, --from, --output und --progress gehören zu --search"
+                       "--check;--check braucht einen Dateinamen"
+                       "--check;<empty>;FILE von --check muss ein Dateiname sein, nicht „“"
+                       "--check;f;--output;g;--output gehört zu --search, nicht zu --check"
+                       "--check;f;--search;1;0;--to;5;nur eine von --report, --search und --check"
+                       "--check;f;--to;0;L muss eine ganze Zahl von 1 bis"
+                       "--check;f;--to;10;--from;11;A muss eine ganze Zahl von 1 bis L"
                        "--search;1;0;--to;9;--output;<empty>;FILE von --output muss ein Dateiname sein"
                        "--search;1;0;--to;9;--output;--from;3;--output braucht einen Dateinamen"
                        "--search;1;0;--to;9;--output;a;--output;b;--output steht mehr als einmal"
-                       "--report;5;--search;1;0;--to;5;nur eine von --report und --search"
+                       "--report;5;--search;1;0;--to;5;nur eine von --report, --search und --check"
                        # An empty value is a wrong value, not a missing one.
                        "--report;<empty>;N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „“"
                        "--search;1;0;--to;<empty>;L muss eine ganze Zahl von 1 bis 10000000000000000 sein, nicht „“"
@@ -83,7 +89,7 @@ foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Opti
                        "--search;1;0;--to;30;--to;500;--to steht mehr als einmal"
                        "--search;1;0;--to;30;--from;5;--from;7;--from steht mehr als einmal"
                        "--search;1;0;--to;30;--from;10;--from;<empty>;--from steht mehr als einmal"
-                       "--report;5;--report;6;nur eine von --report und --search"
+                       "--report;5;--report;6;nur eine von --report, --search und --check"
                        "--help;--help;--help steht mehr als einmal"
                        "--version;--version;--version steht mehr als einmal"
                        # Numbers as the program writes them, nothing else.

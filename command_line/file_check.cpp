@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "file_check.hpp"
+
+#include "german_quotes.hpp"
+#include "operating_system.hpp"
+#include "result_file.hpp"
+#include "search_lines.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace quandrelle {
+
+FileCheck::FileCheck(std::string path) : path_(std::move(path)) {
+    read();
+}
+
+FileCheck::~FileCheck() {
+    if (file_ >= 0) {
+        os::closeFile(file_);
+    }
+}
+
+void FileCheck::read() {
+    const auto failed = [this](const std::string& path) {
+        state_ = State::Failed;
+        why_ = "kann " + inGermanQuotes(path) + " nicht lesen: " + os::errorText(errno);
+    };
+    const auto noSearch = [this](std::string why) {
+        state_ = State::NoSearch;
+        why_ = std::move(why);
+    };
+    file_ = os::openToRead(path_);
+    if (file_ < 0) {
+        failed(path_);
+        if (errno == ENOENT) {
+            state_ = State::NoSearch;
+        }
+        return;
+    }
+    if (!os::lockFile(file_, false)) {
+        if (errno == EWOULDBLOCK) {
+            noSearch(inGermanQuotes(path_) + " wird gerade von einem Lauf geschrieben");
+        } else {
+            failed(path_);
+        }
+        return;
+    }
+    const std::string journalPath = path_ + ".journal";
+    std::string text;
+    if (!readWholeFile(journalPath, text)) {
+        if (errno == ENOENT) {
+            noSearch(inGermanQuotes(path_) + " hat kein Journal " + inGermanQuotes(journalPath) +
+                     ": keine Datei einer Suche");
+        } else {
+            failed(journalPath);
+        }
+        return;
+    }
+    bool searchLineOnly = false;
+    std::optional<Journal> journal = readJournal(text, searchLineOnly);
+    if (!journal) {
+        noSearch(inGermanQuotes(journalPath) + " ist kein Journal einer Suche");
+        return;
+    }
+    journal_ = std::move(*journal);
+    plan_.emplace(journal_.search.from, journal_.search.to);
+    for (std::size_t i = 0; i < journal_.parts.size(); ++i) {
+        const JournalPart& part = journal_.parts[i];
+        if (i >= plan_->count() || part.first != plan_->first(i) || part.last != plan_->last(i)) {
+            noSearch(inGermanQuotes(journalPath) + ", Zeile " + std::to_string(i + 3) +
+                     ": kein Teil seiner Suche");
+            return;
+        }
+    }
+}
+
+void FileCheck::start(std::uint64_t part) {
+    part_ = part;
+    at_ = part == 0 ? startedText().size() : journal_.parts[part - 1].bytes;
+    linesDiffer_ = false;
+    hash_ = ByteHash();
+}
+
+bool FileCheck::write(std::uint64_t part, std::string_view lines) {
+    if (state_ != State::Ready) {
+        return false;
+    }
+    if (part_ != part) {
+        start(part);
+    }
+    hash_.add(lines);
+    if (lines.empty() || linesDiffer_) {
+        at_ += lines.size();
+        return true;
+    }
+    std::string inFile;
+    const std::uint64_t end = journal_.parts[part].bytes;
+    const std::size_t count =
+        end > at_ ? static_cast<std::size_t>(std::min<std::uint64_t>(end - at_, lines.size())) : 0;
+    if (!bytesAt(file_, at_, count, inFile)) {
+        state_ = State::Failed;
+        why_ = "kann " + inGermanQuotes(path_) + " nicht lesen: " + os::errorText(errno);
+        return false;
+    }
+    linesDiffer_ = inFile != lines;
+    at_ += lines.size();
+    return true;
+}
+
+bool FileCheck::endPart(const Piece& last) {
+    if (part_ != last.part) {
+        start(last.part); // a part without a hit
+    }
+    const JournalPart& part = journal_.parts[last.part];
+    std::vector<std::string> differ;
+    if (linesDiffer_ || at_ != part.bytes) {
+        differ.emplace_back("die Zeilen in der Datei");
+    }
+    if (last.hits != part.hits) {
+        differ.push_back("die Zahl der Treffer (" + std::to_string(part.hits) + " im Journal, " +
+                         std::to_string(last.hits) + " gesiebt)");
+    }
+    if (last.checksum != part.checksum) {
+        differ.emplace_back("die Prüfsumme von σ");
+    }
+    if (journal_.version >= 2 && hash_.value() != part.hash) {
+        differ.emplace_back("der Hash im Journal");
+    }
+    if (!differ.empty()) {
+        std::string line = "Teil " + std::to_string(last.part + 1) + " (" +
+                           std::to_string(part.first) + " bis " + std::to_string(part.last) +
+                           ") stimmt nicht: ";
+        for (std::size_t i = 0; i < differ.size(); ++i) {
+            line += (i == 0 ? "" : ", ") + differ[i];
+        }
+        disagreements_.push_back(line);
+    }
+    ++checked_;
+    part_.reset();
+    return state_ == State::Ready;
+}
+
+int FileCheck::run(std::uint64_t from, std::uint64_t to, std::FILE* progress,
+                   const std::atomic<int>& stop, const char* program, unsigned helpers,
+                   PartExchange* exchange) {
+    if (state_ != State::Ready) {
+        std::fprintf(stderr, "%s: %s\n", program, why_.c_str());
+        return state_ == State::NoSearch ? 2 : 1;
+    }
+    // The parts that overlap [from, to], of those the journal holds.
+    const std::vector<JournalPart>& parts = journal_.parts;
+    const auto first = static_cast<std::uint64_t>(
+        std::ranges::find_if(parts, [&](const JournalPart& part) { return part.last >= from; }) -
+        parts.begin());
+    const auto end = std::max(
+        first,
+        static_cast<std::uint64_t>(
+            std::ranges::find_if(parts, [&](const JournalPart& part) { return part.first > to; }) -
+            parts.begin()));
+    PartOutput output(*this, *plan_, first, end);
+    const int status = searchInParts(journal_.search, *plan_, output, {first, end}, progress, stop,
+                                     helpers, exchange);
+    if (state_ != State::Ready) {
+        std::fprintf(stderr, "%s: %s\n", program, why_.c_str());
+        return 1;
+    }
+    std::string said;
+    for (const std::string& line : disagreements_) {
+        said += line + "\n";
+    }
+    said += inGermanQuotes(path_) + ": ";
+    if (status != 0) {
+        said += "Prüfung abgebrochen bei " + std::to_string(output.nextNumber()) + "; ";
+    }
+    said += std::to_string(checked_) + (checked_ == 1 ? " Teil" : " Teile") + " geprüft, " +
+            (disagreements_.empty()
+                 ? std::string(checked_ == 1 ? "er stimmt" : "alle stimmen")
+                 : std::to_string(disagreements_.size()) +
+                       (disagreements_.size() == 1 ? " stimmt nicht" : " stimmen nicht")) +
+            "\n";
+    if (std::fputs(said.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: kann die Ausgabe nicht schreiben: %s\n", program,
+                     os::errorText(errno).c_str());
+        return status != 0 ? status : 1;
+    }
+    if (status != 0) {
+        return status;
+    }
+    return disagreements_.empty() ? 0 : 1;
+}
+
+} // namespace quandrelle
