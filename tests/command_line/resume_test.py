@@ -3,8 +3,10 @@
 """A search into a file (--output), stopped every way a long run is stopped:
 kill -9 at random moments, Ctrl+C, a disk that fills up. Each time the same
 command goes on, and at the end the file is byte for byte what an
-uninterrupted run writes, its primes those PARI/GP finds. A file of another
-search, or one without its journal, is refused and left as it was.
+uninterrupted run writes, its primes those PARI/GP finds. A second run into
+the same file while the first one runs, a file of another search, one without
+its journal or one damaged is refused and left as it was; --check names the
+part that was damaged.
 
   resume_test.py --program quandrelle --gp gp
 """
@@ -178,6 +180,160 @@ def check_refusals(program, folder, whole):
     print(f"{len(cases)} files of other searches or cut short: refused or left alone, unchanged")
 
 
+def copy_of(whole, folder, name):
+    copy = os.path.join(folder, name)
+    for suffix in ("", ".journal"):
+        with open(whole + suffix, "rb") as source, open(copy + suffix, "wb") as target:
+            target.write(source.read())
+    return copy
+
+
+def journal_parts(path):
+    with open(path + ".journal") as journal:
+        return [line.split() for line in journal.read().split("\n")[2:-1]]
+
+
+def edit_journal(path, part, field, value):
+    with open(path + ".journal") as journal:
+        lines = journal.read().split("\n")
+    fields = lines[2 + part].split()
+    fields[field] = value
+    lines[2 + part] = " ".join(fields)
+    with open(path + ".journal", "w") as journal:
+        journal.write("\n".join(lines))
+
+
+def check_second_writer(program, folder, whole):
+    """A run into a file that another run is writing (held still by SIGSTOP
+    meanwhile) is refused at once and changes nothing; the first then ends
+    with the uninterrupted run's file."""
+    path = os.path.join(folder, "twice.txt")
+    first = subprocess.Popen([program, *SEARCH, "--output", path], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, env=ENVIRONMENT)
+    while first.poll() is None and not os.path.exists(path + ".journal"):
+        time.sleep(0.001)
+    first.send_signal(signal.SIGSTOP)
+    try:
+        if first.poll() is not None:
+            fail(f"the first run ended before a second one could start: {first.returncode}")
+        before = digest(path, path + ".journal")
+        second = run(program, [*SEARCH, "--output", path])
+        if (second.returncode != 2 or second.stdout or second.stderr !=
+                f"quandrelle: „{path}“ wird gerade von einem anderen Lauf geschrieben; "
+                f"nichts geändert\n" or digest(path, path + ".journal") != before):
+            fail(f"a second writer: status {second.returncode}, said {second.stderr!r}")
+        checked = run(program, ["--check", path])
+        if checked.returncode != 2 or "wird gerade von einem Lauf geschrieben" not in \
+                checked.stderr:
+            fail(f"--check of a file being written: {checked.returncode} {checked.stderr!r}")
+    finally:
+        first.send_signal(signal.SIGCONT)
+    if first.wait(timeout=300) != 0 or digest(path, path + ".journal") != digest(
+            whole, whole + ".journal"):
+        fail(f"the first writer: status {first.returncode}, {first.stderr.read()!r}")
+    print("a second run into the same file: refused with status 2, the first one's file whole")
+
+
+def check_damage(program, folder, whole):
+    """Damage that a resume finds (status 2, the part named, nothing changed),
+    and damage that only sieving again finds (--check, status 1)."""
+    parts = journal_parts(whole)
+    fifth = f"Teil 5 ({parts[4][1]} bis {parts[4][2]})"
+    with open(whole) as lines:
+        text = lines.read()
+    at = int(parts[3][6]) + 10  # inside the fifth part's lines
+    digit = text[at] if text[at].isdigit() else None
+    if digit is None:
+        fail(f"no digit at byte {at} of the file")
+    cases = []
+    changed = copy_of(whole, folder, "digit.txt")
+    with open(changed, "r+b") as data:
+        data.seek(at)
+        data.write(str((int(digit) + 1) % 10).encode())
+    cases.append(("a digit changed", changed, fifth))
+    hits = copy_of(whole, folder, "hits.txt")
+    edit_journal(hits, 4, 3, "999999")
+    cases.append(("a hit count changed", hits, fifth))
+    appended = copy_of(whole, folder, "appended.txt")
+    with open(appended, "a") as data:
+        data.write(" 12  Primfaktoren: 2 ' 2 ,  3 ' 1 , \n")
+    cases.append(("bytes after the end", appended, "nach dem Ende der Suche noch 37 Bytes"))
+    for name, path, said in cases:
+        before = digest(path, path + ".journal")
+        done = run(program, [*SEARCH, "--output", path])
+        if done.returncode != 2 or said not in done.stderr or done.stderr.count("\n") != 1 or \
+                digest(path, path + ".journal") != before:
+            fail(f"{name}: status {done.returncode}, said {done.stderr!r}")
+    checksum = copy_of(whole, folder, "checksum.txt")
+    edit_journal(checksum, 4, 4, f"{int(parts[4][4], 16) ^ 1:016x}")
+    if run(program, [*SEARCH, "--output", checksum]).returncode != 0:
+        fail("a flipped checksum is not a resume's to find")
+    for name, path, status, said in [
+        ("a whole file", whole, 0, f"„{whole}“: 16 Teile geprüft, alle stimmen\n"),
+        ("a flipped checksum", checksum, 1,
+         f"{fifth} stimmt nicht: die Prüfsumme von σ\n„{checksum}“: 16 Teile geprüft, "
+         f"1 stimmt nicht\n"),
+        ("a digit changed", changed, 1, f"{fifth} stimmt nicht: die Zeilen in der Datei\n"),
+        ("a hit count changed", hits, 1, f"{fifth} stimmt nicht: die Zahl der Treffer "
+         f"(999999 im Journal, {parts[4][3]} gesiebt)\n"),
+    ]:
+        done = run(program, ["--check", path])
+        if done.returncode != status or not done.stdout.startswith(said) or done.stderr:
+            fail(f"--check, {name}: status {done.returncode}, said {done.stdout!r}"
+                 f"{done.stderr!r}")
+    # --from and --to: the parts that overlap them, the damaged one among them.
+    done = run(program, ["--check", changed, "--from", parts[4][2], "--to", parts[5][1]])
+    if done.returncode != 1 or not done.stdout.endswith("2 Teile geprüft, 1 stimmt nicht\n"):
+        fail(f"--check --from --to: status {done.returncode}, said {done.stdout!r}")
+    done = run(program, ["--check", os.path.join(folder, "notes.txt")])
+    if done.returncode != 2 or done.stdout or "kein Journal" not in done.stderr:
+        fail(f"--check of a file without a journal: {done.returncode} {done.stderr!r}")
+    print("damage: a changed digit, hit count and appended bytes refused by a resume with the "
+          "part named; --check names the part of a digit, a hit count and a checksum")
+
+
+def check_file_errors(program, folder, whole):
+    """A folder where the journal belongs: one line naming it, status 1, for
+    a run and for --check; the file left as it was."""
+    path = copy_of(whole, folder, "folder.txt")
+    os.remove(path + ".journal")
+    os.mkdir(path + ".journal")
+    before = digest(path)
+    for arguments in ([*SEARCH, "--output", path], ["--check", path]):
+        done = run(program, arguments)
+        if (done.returncode != 1 or done.stdout or
+                done.stderr != f"quandrelle: kann „{path}.journal“ nicht lesen: "
+                f"{os.strerror(errno.EISDIR)}\n" or digest(path) != before):
+            fail(f"a folder as journal, {arguments[0]}: status {done.returncode}, "
+                 f"said {done.stderr!r}")
+    print("a folder as journal: one line naming it, status 1, the file unchanged")
+
+
+def check_small_ones(program, folder, whole):
+    """How a run ends where progress is shown; a file short of its last line
+    only; a search of no numbers, which a second run leaves alone."""
+    cut = copy_of(whole, folder, "last.txt")
+    with open(cut, "r+b") as data:
+        data.truncate(os.path.getsize(cut) - len("\nSuche beendet\n"))
+    done = run(program, [*SEARCH, "--output", cut, "--progress"])
+    hits = sum(int(part[3]) for part in journal_parts(whole))
+    if (done.returncode != 0 or digest(cut, cut + ".journal") != digest(whole, whole + ".journal")
+            or "Teil" in done.stderr or
+            not done.stderr.endswith(f"quandrelle: „{cut}“ ist fertig: {hits} Treffer\n")):
+        fail(f"a file short of its last line: {done.returncode} {done.stderr!r}")
+    empty = os.path.join(folder, "empty.txt")
+    nothing = ["--search", "0", "1", "--to", "1", "--output", empty]
+    if run(program, nothing).returncode != 0:
+        fail("a search of no numbers into a file")
+    os.utime(empty, (0, 0))
+    again = run(program, nothing)
+    if again.returncode != 0 or os.stat(empty).st_mtime != 0 or \
+            again.stderr != f"quandrelle: „{empty}“ enthält die ganze Suche schon; nichts zu tun\n":
+        fail(f"a search of no numbers, again: {again.returncode} {again.stderr!r}")
+    print("a file short of its last line finished without a part named; the closing line; "
+          "a search of no numbers left alone")
+
+
 def check_full_disk(program, folder, reference):
     """On a disk of a megabyte (a tmpfs in a mount namespace of our own) the
     search fails with the cause and status 1; on a larger one the same
@@ -234,6 +390,10 @@ def main():
         check_kills(args.program, folder, whole, took)
         check_ctrl_c(args.program, folder, reference)
         check_refusals(args.program, folder, whole)
+        check_second_writer(args.program, folder, whole)
+        check_damage(args.program, folder, whole)
+        check_file_errors(args.program, folder, whole)
+        check_small_ones(args.program, folder, whole)
         check_full_disk(args.program, folder, reference)
 
 
