@@ -334,6 +334,45 @@ def check_small_ones(program, folder, whole):
           "a search of no numbers left alone")
 
 
+def peak_memory(program, arguments, done):
+    """The most memory (resident, in bytes) a run needed until done() said
+    so (at most a minute), Ctrl+C ending it then."""
+    process = subprocess.Popen([program, *arguments], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, env=ENVIRONMENT)
+    start = time.monotonic()
+    while not done(time.monotonic() - start) and time.monotonic() - start < 60:
+        time.sleep(0.05)
+    process.send_signal(signal.SIGINT)
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode not in (0, 130):
+        fail(f"{arguments}: status {process.returncode}")
+    return usage.ru_maxrss * 1024, time.monotonic() - start
+
+
+def check_memory_bound(program, folder):
+    """Where hits are dense, the lines of a part go to the file as they are
+    made: the run into a file needs hardly more memory than the one to
+    standard output, although each part here has some 20 MB of lines."""
+    dense = ["--search", "0", "1", "--from", str(FIRST), "--to", str(FIRST + 256 * 10**7)]
+    path = os.path.join(folder, "dense.txt")
+    written = [0]
+
+    def three_parts(_):
+        written[0] = os.path.getsize(path) if os.path.exists(path) else 0
+        return written[0] > 3 * 20 * 10**6
+
+    into, took = peak_memory(program, [*dense, "--output", path], three_parts)
+    if written[0] < 3 * 20 * 10**6:
+        fail(f"the dense search wrote only {written[0]} bytes in a minute")
+    out, _ = peak_memory(program, dense, lambda seconds: seconds >= took)
+    if into > out + 10 * 2**20:
+        fail(f"a dense search into a file needed {into / 2**20:.0f} MiB, to standard output "
+             f"{out / 2**20:.0f} MiB")
+    print(f"memory of a dense search: {into / 2**20:.0f} MiB into a file, "
+          f"{out / 2**20:.0f} MiB to standard output")
+
+
 def check_full_disk(program, folder, reference):
     """On a disk of a megabyte (a tmpfs in a mount namespace of our own) the
     search fails with the cause and status 1; on a larger one the same
@@ -394,6 +433,7 @@ def main():
         check_damage(args.program, folder, whole)
         check_file_errors(args.program, folder, whole)
         check_small_ones(args.program, folder, whole)
+        check_memory_bound(args.program, folder)
         check_full_disk(args.program, folder, reference)
 
 
