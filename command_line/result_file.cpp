@@ -5,8 +5,12 @@
 #include "operating_system.hpp"
 #include "search_lines.hpp"
 
+#include "arithmetic/sieve_ahead.hpp"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,43 +58,81 @@ bool readWholeFile(const std::string& path, std::string& text) {
     return good;
 }
 
+namespace {
+
+// Whether the part's bytes, from `from` to its end, are what the journal
+// says of them; false with errno set where they could not be read.
+bool partBytesRight(int fd, const Journal& journal, const JournalPart& part, std::uint64_t from,
+                    std::uint64_t size, std::string& bytes, bool& right) {
+    if (part.bytes < from || part.bytes > size) {
+        right = false;
+        return true;
+    }
+    ByteHash hash;
+    std::uint64_t lines = 0;
+    char lastByte = '\n';
+    for (std::uint64_t at = from; at < part.bytes; at += bytes.size()) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadSize, part.bytes - at));
+        if (!bytesAt(fd, at, count, bytes)) {
+            return false;
+        }
+        if (bytes.size() != count) {
+            errno = EIO; // the file shrank while it was read
+            return false;
+        }
+        hash.add(bytes);
+        lines += static_cast<std::uint64_t>(std::ranges::count(bytes, '\n'));
+        lastByte = bytes.back();
+    }
+    right = lines == part.hits && lastByte == '\n' &&
+            (journal.version < 2 || hash.value() == part.hash);
+    return true;
+}
+
+} // namespace
+
 bool checkPartBytes(int fd, const Journal& journal,
-                    const std::function<void(std::size_t part)>& damaged) {
+                    const std::function<void(std::size_t part)>& damaged, unsigned threads) {
     std::uint64_t size = 0;
     if (!os::sizeOfFile(fd, size)) {
         return false;
     }
-    std::uint64_t from = startedText().size();
-    std::string bytes;
-    for (std::size_t i = 0; i < journal.parts.size(); ++i) {
-        const JournalPart& part = journal.parts[i];
-        if (part.bytes < from || part.bytes > size) {
-            damaged(i);
-            from = std::max(from, std::min(part.bytes, size));
-            continue;
-        }
-        ByteHash hash;
-        std::uint64_t lines = 0;
-        char lastByte = '\n';
-        for (std::uint64_t at = from; at < part.bytes; at += bytes.size()) {
-            const auto count =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kReadSize, part.bytes - at));
-            if (!bytesAt(fd, at, count, bytes)) {
-                return false;
+    // The parts are read on several threads at once: a dense search's file
+    // is read back faster than one thread hashes it.
+    const std::vector<JournalPart>& parts = journal.parts;
+    std::vector<char> right(parts.size(), 1);
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> error{0};
+    const auto check = [&] {
+        std::string bytes;
+        for (std::size_t i; error.load() == 0 && (i = next++) < parts.size();) {
+            bool good = true;
+            const std::uint64_t from = i == 0 ? startedText().size() : parts[i - 1].bytes;
+            if (!partBytesRight(fd, journal, parts[i], from, size, bytes, good)) {
+                int none = 0;
+                error.compare_exchange_strong(none, errno != 0 ? errno : EIO);
             }
-            if (bytes.size() != count) {
-                errno = EIO; // the file shrank while it was read
-                return false;
-            }
-            hash.add(bytes);
-            lines += static_cast<std::uint64_t>(std::ranges::count(bytes, '\n'));
-            lastByte = bytes.back();
+            right[i] = good ? 1 : 0;
         }
-        if (lines != part.hits || lastByte != '\n' ||
-            (journal.version >= 2 && hash.value() != part.hash)) {
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const std::size_t count =
+            std::min<std::size_t>(std::max(threads, 1U), std::max<std::size_t>(parts.size(), 1));
+        for (std::size_t i = 1; i < count; ++i) {
+            helpers.emplace_back(check);
+        }
+        check();
+    }
+    if (error.load() != 0) {
+        errno = error.load();
+        return false;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (right[i] == 0) {
             damaged(i);
         }
-        from = part.bytes;
     }
     return true;
 }
@@ -222,9 +264,10 @@ void ResultFile::read(const SearchRequest& request) {
         return;
     }
     std::uint64_t firstDamaged = parts.size();
-    if (!checkPartBytes(file_, *journal, [&](std::size_t part) {
-            firstDamaged = std::min<std::uint64_t>(firstDamaged, part);
-        })) {
+    if (!checkPartBytes(
+            file_, *journal,
+            [&](std::size_t part) { firstDamaged = std::min<std::uint64_t>(firstDamaged, part); },
+            SieveAhead::helpersForThisMachine() + 1)) {
         fail(path_, "lesen");
         return;
     }

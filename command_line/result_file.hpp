@@ -96,12 +96,12 @@ private:
 };
 
 // Reads the parts of `journal` in the file open at `fd` (FILE's bytes from
-// its first line on) and calls `damaged` with the index of each part whose
-// bytes differ from what the journal says of them: their hash, their number
-// of lines, or a file too short for them. False with errno set where the
-// file could not be read.
+// its first line on), on up to `threads` threads, and calls `damaged` with
+// the index of each part whose bytes differ from what the journal says of
+// them, in order: their hash, their number of lines, or a file too short
+// for them. False with errno set where the file could not be read.
 bool checkPartBytes(int fd, const Journal& journal,
-                    const std::function<void(std::size_t part)>& damaged);
+                    const std::function<void(std::size_t part)>& damaged, unsigned threads = 1);
 
 // Up to `count` bytes of the file open at fd from `offset` on: fewer at its
 // end. False with errno set where it could not be read.
