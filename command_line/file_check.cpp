@@ -142,6 +142,36 @@ bool FileCheck::endPart(const Piece& last) {
     return state_ == State::Ready;
 }
 
+void FileCheck::checkEnds(std::uint64_t first, std::uint64_t end) {
+    const std::string started = startedText();
+    const std::string finished = finishedText();
+    std::string bytes;
+    if (first == 0 && bytesAt(file_, 0, started.size(), bytes) && bytes != started) {
+        disagreements_.push_back("Die erste Zeile ist nicht „" +
+                                 started.substr(1, started.size() - 2) + "“");
+    }
+    const std::vector<JournalPart>& parts = journal_.parts;
+    if (parts.empty() || end != plan_->count() || end != parts.size()) {
+        return; // the search is not finished: whatever follows is cut off by the next run
+    }
+    std::uint64_t size = 0;
+    if (!os::sizeOfFile(file_, size) ||
+        !bytesAt(file_, parts.back().bytes, finished.size(), bytes)) {
+        state_ = State::Failed;
+        why_ = "kann " + inGermanQuotes(path_) + " nicht lesen: " + os::errorText(errno);
+        return;
+    }
+    // A run that stopped while it wrote the last line leaves part of it.
+    if (bytes == finished && size > parts.back().bytes + finished.size()) {
+        disagreements_.push_back("Nach dem Ende der Suche stehen noch " +
+                                 std::to_string(size - parts.back().bytes - finished.size()) +
+                                 " Bytes");
+    } else if (!finished.starts_with(bytes)) {
+        disagreements_.push_back("Nach dem letzten Teil steht nicht „" +
+                                 finished.substr(1, finished.size() - 2) + "“");
+    }
+}
+
 int FileCheck::run(std::uint64_t from, std::uint64_t to, std::FILE* progress,
                    const std::atomic<int>& stop, const char* program, unsigned helpers,
                    PartExchange* exchange) {
@@ -162,6 +192,9 @@ int FileCheck::run(std::uint64_t from, std::uint64_t to, std::FILE* progress,
     PartOutput output(*this, *plan_, first, end);
     const int status = searchInParts(journal_.search, *plan_, output, {first, end}, progress, stop,
                                      helpers, exchange);
+    if (state_ == State::Ready && status == 0) {
+        checkEnds(first, end);
+    }
     if (state_ != State::Ready) {
         std::fprintf(stderr, "%s: %s\n", program, why_.c_str());
         return 1;

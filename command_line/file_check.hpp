@@ -65,6 +65,9 @@ public:
 private:
     void read();
     void start(std::uint64_t part);
+    // FILE's first line, where the check begins with the first part, and
+    // what follows the last part, where the journal holds them all.
+    void checkEnds(std::uint64_t first, std::uint64_t end);
 
     std::string path_;
     State state_ = State::Ready;

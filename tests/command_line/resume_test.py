@@ -276,6 +276,7 @@ def check_damage(program, folder, whole):
         ("a digit changed", changed, 1, f"{fifth} stimmt nicht: die Zeilen in der Datei\n"),
         ("a hit count changed", hits, 1, f"{fifth} stimmt nicht: die Zahl der Treffer "
          f"(999999 im Journal, {parts[4][3]} gesiebt)\n"),
+        ("bytes after the end", appended, 1, "Nach dem Ende der Suche stehen noch 37 Bytes\n"),
     ]:
         done = run(program, ["--check", path])
         if done.returncode != status or not done.stdout.startswith(said) or done.stderr:
