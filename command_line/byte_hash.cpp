@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 namespace quandrelle {
 
@@ -76,11 +77,10 @@ void ByteHash::add(std::string_view bytes) {
 std::uint64_t ByteHash::value() const {
     std::uint64_t hash = 0;
     if (length_ >= stripe_.size()) {
-        hash = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
-               std::rotl(lanes_[3], 18);
-        for (const std::uint64_t lane : lanes_) {
-            hash = merge(hash, lane);
-        }
+        hash = std::accumulate(lanes_.begin(), lanes_.end(),
+                               std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) +
+                                   std::rotl(lanes_[2], 12) + std::rotl(lanes_[3], 18),
+                               merge);
     } else {
         hash = kPrime5;
     }

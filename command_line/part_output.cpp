@@ -24,7 +24,8 @@ bool PartOutput::takes(std::uint64_t part) const {
 
 void PartOutput::add(Piece piece, int source) {
     if (piece.part != next_) {
-        waiting_[piece.part].push_back({std::move(piece), source});
+        const std::uint64_t part = piece.part;
+        waiting_[part].push_back({std::move(piece), source});
         return;
     }
     pass({std::move(piece), source});
@@ -38,13 +39,13 @@ void PartOutput::add(Piece piece, int source) {
         waiting_.erase(found);
         const std::uint64_t part = next_;
         while (!pieces.empty() && next_ == part) {
-            pass(std::move(pieces.front()));
+            pass(pieces.front());
             pieces.pop_front();
         }
     }
 }
 
-void PartOutput::pass(Waiting waiting) {
+void PartOutput::pass(const Waiting& waiting) {
     const Piece& piece = waiting.piece;
     if (!piece.lines.empty() && beforeLines_) {
         beforeLines_();

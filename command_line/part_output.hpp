@@ -84,7 +84,7 @@ private:
         int source;
     };
 
-    void pass(Waiting waiting);
+    void pass(const Waiting& waiting);
 
     PartDestination& destination_;
     const PartPlan& plan_;

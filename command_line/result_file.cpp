@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <numeric>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -243,9 +244,9 @@ void ResultFile::read(const SearchRequest& request) {
     }
     partsDone_ = parts.size();
     journalBytes_ = journal->bytes;
-    for (const JournalPart& part : parts) {
-        hits_ += part.hits;
-    }
+    hits_ =
+        std::accumulate(parts.begin(), parts.end(), std::uint64_t{0},
+                        [](std::uint64_t sum, const JournalPart& part) { return sum + part.hits; });
     const std::string mismatch = inGermanQuotes(path_) + " passt nicht zu seinem Journal";
     if (created_) {
         refuse(mismatch + ", das es ohne die Datei gibt" + kUnchanged);
