@@ -4,6 +4,7 @@
 #include "german_quotes.hpp"
 
 #include "arithmetic/divisor_sum_sieve.hpp"
+#include "arithmetic/number_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -87,13 +88,65 @@ bool looksLikeOption(std::string_view word) {
     return word.size() >= 2 && word[0] == '-' && (word[1] < '0' || word[1] > '9');
 }
 
-// A whole number in decimal digits, optionally with a minus sign (from_chars
-// takes no plus sign and no blank), within [lowest, highest].
+// A run of decimal digits at the start of `text`, taken off it; false where
+// there is none or it exceeds 2^64 − 1.
+bool takeDigits(std::string_view& text, std::uint64_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end == text.data() || text.front() == '-') {
+        return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return true;
+}
+
+// A whole number, optionally with a minus sign: decimal digits, or one of
+// the exact forms M e E (M·10^E), B ^ E (B^E) with at most one + D or − D
+// after it (2^64-1; −2^63-1 is −2^63 − 1); within [lowest, highest]. No blank, plus sign, comma
+// or fraction: 1.5e9, 10^9.5, 1 000 and 12,5 are not whole numbers.
 template <typename Integer>
 bool readWhole(std::string_view text, Integer lowest, Integer highest, Integer& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc{} && end == text.data() + text.size() &&
-           value >= lowest && value <= highest;
+    constexpr Int128 kBeyond = Int128{1} << 65U; // more than any value read
+    const bool negative = text.starts_with('-');
+    if (negative) {
+        text.remove_prefix(1);
+    }
+    std::uint64_t first = 0;
+    if (!takeDigits(text, first)) {
+        return false;
+    }
+    Int128 read = first;
+    if (!text.empty() && (text.front() == 'e' || text.front() == 'E' || text.front() == '^')) {
+        const bool power = text.front() == '^';
+        const Int128 base = power ? Int128{first} : Int128{10};
+        read = power ? 1 : first;
+        text.remove_prefix(1);
+        std::uint64_t exponent = 0;
+        if (!takeDigits(text, exponent)) {
+            return false;
+        }
+        // 0^E and 1^E stay what they are, however large E.
+        for (std::uint64_t i = 0; i < exponent && base > 1 && read != 0 && read < kBeyond; ++i) {
+            read = std::min(read * base, kBeyond);
+        }
+        read = negative ? -read : read;
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+            const bool add = text.front() == '+';
+            text.remove_prefix(1);
+            std::uint64_t offset = 0;
+            if (!takeDigits(text, offset)) {
+                return false;
+            }
+            read += add ? Int128{offset} : -Int128{offset};
+        }
+    } else {
+        read = negative ? -read : read;
+    }
+    if (!text.empty() || read < static_cast<Int128>(lowest) ||
+        read > static_cast<Int128>(highest)) {
+        return false;
+    }
+    value = static_cast<Integer>(read);
+    return true;
 }
 
 struct Given {

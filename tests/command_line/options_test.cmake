@@ -48,6 +48,25 @@ run(0 "^\nSuche gestartet\n 6  Primfaktoren: 2 ' 1 ,  3 ' 1 , \n 28  [^\n]+\n\nS
 # A negative K2 is a value, not an option; "--to=L" is "--to L".
 run(0 "^\nSuche gestartet\n 2  Primfaktoren: 2 ' 1 , \n 4  Primfaktoren: 2 ' 2 , \n\nSuche beendet\n$"
     --search 1 -1 --to=5)
+# The exact forms of whole numbers: M e E, B ^ E, and one + D or − D after
+# them; what is no whole number, or beyond the range, is refused.
+foreach(form IN ITEMS "1e3;1000" "1E3;1000" "10^3;1000" "2^10-1;1023" "10^2+1;101" "7e0;7"
+                      "2^64-1;18446744073709551615" "0^0;1")
+    list(GET form 0 written)
+    list(GET form 1 value)
+    run(0 "^\n n = ${value}\n" --report ${written})
+endforeach()
+run(0 "^\nSuche gestartet\n 6  [^\n]+\n 28  [^\n]+\n\nSuche beendet\n$" --search 1 0 --from 5 --to 1e2)
+run(0 "^\nSuche gestartet\n 2  [^\n]+\n\nSuche beendet\n$" --search 1 -2^0 --to 2^1+1)
+foreach(wrong IN ITEMS "1.5e9" "10^9.5" "1e" "10^" "2^64" "2^65" "10^20" "1e2+" "2^3--1" "5+3"
+                       "1e2+1+1" "1e+3" "1e-3" "e3" "^3" "10^2-101" "0x10" "1_000" "٣")
+    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" pattern "${wrong}")
+    run(2 "N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „${pattern}“"
+        --report ${wrong})
+endforeach()
+run(2 "K2 muss eine ganze Zahl von -9223372036854775808 bis 9223372036854775807 sein, nicht „-2\\^63-1“"
+    --search 1 -2^63-1 --to 10)
+run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 -2^63 --to 10)
 # A is 2 unless given, also where L is 1: no number.
 run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 0 --to 1)
 foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Option „-h“"
