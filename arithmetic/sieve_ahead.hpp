@@ -103,6 +103,11 @@ public:
     // The helpers worth starting here: one for each core this process may
     // run on, or none where it may run on one only.
     static unsigned helpersForThisMachine();
+    // The cores this process may run on (its affinity mask where the system
+    // has one), at least 1.
+    static unsigned coresForThisMachine();
+    // The helpers for a search on `threads` cores: none on one.
+    static unsigned helpersForThreads(unsigned threads) { return threads > 1 ? threads : 0; }
 
     // How many helpers all ranges together may have running: searches
     // nested in a window's event loop each start their own, and sixteen of

@@ -5,6 +5,7 @@
 
 #include "arithmetic/divisor_sum_sieve.hpp"
 #include "arithmetic/number_text.hpp"
+#include "arithmetic/sieve_ahead.hpp"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,7 @@ enum class Name : std::uint8_t {
     From,
     Output,
     Progress,
+    Threads,
     Count
 };
 
@@ -47,6 +49,7 @@ constexpr Option kOptions[] = {
     {"--from", Name::From, 1, "--from braucht eine Zahl"},
     {"--output", Name::Output, 1, "--output braucht einen Dateinamen"},
     {"--progress", Name::Progress, 0, ""},
+    {"--threads", Name::Threads, 1, "--threads braucht eine Zahl"},
 };
 
 // Qt's own options, which go on to Qt; those that name a value take the
@@ -240,8 +243,16 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
     const Given& output = named(Name::Output);
     const Given& check = named(Name::Check);
     const Given& progress = named(Name::Progress);
+    const Given& threads = named(Name::Threads);
     options.progress = progress.seen;
-    if (check.seen && output.seen) {
+    const unsigned cores = SieveAhead::coresForThisMachine();
+    if (threads.seen && !search.seen && !check.seen) {
+        read.refusal = "--threads gehört zu --search und --check";
+    } else if (threads.seen && !readWhole<unsigned>(threads.values[0], 1, cores, options.threads)) {
+        read.refusal = "--threads braucht eine ganze Zahl von 1 bis " + std::to_string(cores) +
+                       " (die Kerne, die das Programm nutzen darf), nicht " +
+                       inGermanQuotes(threads.values[0]);
+    } else if (check.seen && output.seen) {
         read.refusal = "--output gehört zu --search, nicht zu --check";
     } else if ((to.seen || from.seen || output.seen || progress.seen) && !search.seen &&
                !check.seen) {

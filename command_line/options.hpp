@@ -25,6 +25,7 @@ struct Options {
     SearchRequest search;              // --search K1 K2 --to L [--from A]
     std::optional<std::string> output; // --output FILE
     bool progress = false;             // --progress: shown where no terminal is
+    unsigned threads = 0;              // --threads N: the cores a search uses; 0 for all
     std::optional<std::string> check;  // --check FILE [--from A] [--to L]
     std::uint64_t checkFrom = 1;       // the parts of FILE's search that overlap these
     std::uint64_t checkTo = std::numeric_limits<std::uint64_t>::max();

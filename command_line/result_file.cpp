@@ -5,8 +5,6 @@
 #include "operating_system.hpp"
 #include "search_lines.hpp"
 
-#include "arithmetic/sieve_ahead.hpp"
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -139,9 +137,9 @@ bool checkPartBytes(int fd, const Journal& journal,
 }
 
 ResultFile::ResultFile(std::string path, const SearchRequest& request, const PartPlan& plan,
-                       const std::atomic<int>& stop)
+                       const std::atomic<int>& stop, unsigned threads)
     : path_(std::move(path)), journalPath_(path_ + ".journal"), plan_(plan), stop_(stop) {
-    read(request);
+    read(request, threads);
     if (state_ == State::Ready) {
         prepare(request);
     }
@@ -174,7 +172,7 @@ bool ResultFile::fail(const std::string& path, const char* doing) {
     return false;
 }
 
-void ResultFile::read(const SearchRequest& request) {
+void ResultFile::read(const SearchRequest& request, unsigned threads) {
     // The lock first: what another run is writing is not read.
     file_ = os::openToReadAndAppend(path_, created_);
     if (file_ < 0) {
@@ -268,7 +266,7 @@ void ResultFile::read(const SearchRequest& request) {
     if (!checkPartBytes(
             file_, *journal,
             [&](std::size_t part) { firstDamaged = std::min<std::uint64_t>(firstDamaged, part); },
-            SieveAhead::helpersForThisMachine() + 1)) {
+            threads)) {
         fail(path_, "lesen");
         return;
     }

@@ -41,9 +41,10 @@ public:
         Failed,   // a file could not be read or written
     };
 
-    // Opens FILE (`path`) and its journal for `request`, cut by `plan`.
+    // Opens FILE (`path`) and its journal for `request`, cut by `plan`;
+    // checks FILE's parts on up to `threads` threads.
     ResultFile(std::string path, const SearchRequest& request, const PartPlan& plan,
-               const std::atomic<int>& stop);
+               const std::atomic<int>& stop, unsigned threads = 1);
     ResultFile(const ResultFile&) = delete;
     ResultFile& operator=(const ResultFile&) = delete;
     ResultFile(ResultFile&&) = delete;
@@ -64,7 +65,7 @@ public:
     bool finish(bool complete, std::uint64_t next) override;
 
 private:
-    void read(const SearchRequest& request);
+    void read(const SearchRequest& request, unsigned threads);
     void prepare(const SearchRequest& request);
     bool commit();
     void refuse(std::string why);

@@ -54,6 +54,11 @@ std::string versionText(std::string_view program) {
     return text;
 }
 
+unsigned helpersFor(const Options& options) {
+    return options.threads == 0 ? SieveAhead::helpersForThisMachine()
+                                : SieveAhead::helpersForThreads(options.threads);
+}
+
 int runReportOrSearch(const Options& options, const char* program) {
     os::prepareStandardStreams();
     if (options.command == Options::Command::Report) {
@@ -66,15 +71,14 @@ int runReportOrSearch(const Options& options, const char* program) {
     if (options.command == Options::Command::Check) {
         FileCheck check(*options.check);
         return check.run(options.checkFrom, options.checkTo, progress, stop, program,
-                         SieveAhead::helpersForThisMachine());
+                         helpersFor(options));
     }
     if (options.output) {
         return searchToFile(options.search, *options.output, progress, stop, program,
-                            SieveAhead::helpersForThisMachine());
+                            helpersFor(options));
     }
     LineOutput out(kStandardOutput, stop);
-    const int status =
-        searchToOutput(options.search, out, progress, stop, SieveAhead::helpersForThisMachine());
+    const int status = searchToOutput(options.search, out, progress, stop, helpersFor(options));
     return withFailureSaid(status, out, program);
 }
 
@@ -82,7 +86,8 @@ int searchToFile(const SearchRequest& request, const std::string& path, std::FIL
                  const std::atomic<int>& stop, const char* program, unsigned helpers,
                  PartExchange* exchange) {
     const PartPlan plan(request.from, request.to);
-    ResultFile file(path, request, plan, stop);
+    // As many threads as the search will have check its parts.
+    ResultFile file(path, request, plan, stop, helpers + 1);
     switch (file.state()) {
     case ResultFile::State::Refused:
         std::fprintf(stderr, "%s: %s\n", program, file.why().c_str());

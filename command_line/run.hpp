@@ -25,6 +25,10 @@ std::string versionText(std::string_view program);
 // terminal or --progress asks for it, else nowhere.
 std::FILE* progressStream(const Options& options);
 
+// The helper threads of a search: one for each core it may use (--threads),
+// none on one.
+unsigned helpersFor(const Options& options);
+
 // Runs the report, the search or the check of `options`; returns the exit
 // status: 0; 1 where the output failed (or a check found a part that
 // disagrees, see FileCheck); 130, 143 or 129 where Ctrl+C, SIGTERM or SIGHUP

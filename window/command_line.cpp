@@ -17,8 +17,9 @@ namespace {
 
 constexpr const char* kUsage =
     "Aufruf: %s [--help | --version | --report N |\n"
-    "        --search K1 K2 --to L [--from A] [--output FILE] [--progress] |\n"
-    "        --check FILE [--from A] [--to L] [--progress]]\n";
+    "        --search K1 K2 --to L [--from A] [--output FILE] [--progress]\n"
+    "                 [--threads N] |\n"
+    "        --check FILE [--from A] [--to L] [--progress] [--threads N]]\n";
 
 std::string helpText() {
     char usage[256];
@@ -44,6 +45,8 @@ std::string helpText() {
            "              nur ein Lauf zugleich schreibt FILE\n"
            "  --progress  den Fortschritt auf der Fehlerausgabe zeigen, auch wo sie kein\n"
            "              Terminal ist\n"
+           "  --threads N die Suche auf N Kernen, 1 ≤ N ≤ die Kerne, die das Programm\n"
+           "              nutzen darf (sonst alle)\n"
            "  --check FILE [--from A] [--to L]\n"
            "              jeden Teil der Suche in FILE (oder die, die A bis L berühren)\n"
            "              neu sieben und mit FILE und seinem Journal vergleichen; nennt\n"

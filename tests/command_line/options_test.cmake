@@ -40,7 +40,7 @@ endfunction()
 
 string(REPLACE "." "\\." version "${VERSION}")
 run(0 "^quandrelle ${version}\nCopyright [^\n]+\nLizenz GPL-3\\.0-or-later: [^\n]+\n$" --version)
-set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\|\n        --search K1 K2 --to L \\[--from A\\] \\[--output FILE\\] \\[--progress\\] \\|\n        --check FILE \\[--from A\\] \\[--to L\\] \\[--progress\\]\\]\n")
+set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\|\n        --search K1 K2 --to L \\[--from A\\] \\[--output FILE\\] \\[--progress\\]\n                 \\[--threads N\\] \\|\n        --check FILE \\[--from A\\] \\[--to L\\] \\[--progress\\] \\[--threads N\\]\\]\n")
 run(0 "^${usage}\n.*--version   Version und Lizenz.*--report N .*--search K1 K2 --to L" --help)
 run(0 "^\n n = 8128\n Primzahlpotenzen 2 ' 6 ,  127 ' 1 , \n S\\(n\\)=  8128\n" --report 8128)
 run(0 "^\nSuche gestartet\n 6  Primfaktoren: 2 ' 1 ,  3 ' 1 , \n 28  [^\n]+\n\nSuche beendet\n$"
@@ -67,6 +67,7 @@ endforeach()
 run(2 "K2 muss eine ganze Zahl von -9223372036854775808 bis 9223372036854775807 sein, nicht „-2\\^63-1“"
     --search 1 -2^63-1 --to 10)
 run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 -2^63 --to 10)
+run(0 "^\nSuche gestartet\n 6  [^\n]+\n 28  [^\n]+\n\nSuche beendet\n$" --search 1 0 --to 100 --threads 1)
 # A is 2 unless given, also where L is 1: no number.
 run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 0 --to 1)
 foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Option „-h“"
@@ -84,6 +85,10 @@ foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Opti
                        "--search;1;0;--to;--to braucht eine Zahl"
                        "--to;5;--to, --from, --output und --progress gehören zu --search"
                        "--output;f;--to, --from, --output und --progress gehören zu --search"
+                       "--threads;2;--threads gehört zu --search und --check"
+                       "--search;1;0;--to;9;--threads;--threads braucht eine Zahl"
+                       "--search;1;0;--to;9;--threads;0;--threads braucht eine ganze Zahl von 1 bis [0-9]+ \\(die Kerne, die das Programm nutzen darf\\), nicht „0“"
+                       "--search;1;0;--to;9;--threads;100000;--threads braucht eine ganze Zahl von 1 bis"
                        "--check;--check braucht einen Dateinamen"
                        "--check;<empty>;FILE von --check muss ein Dateiname sein, nicht „“"
                        "--check;f;--output;g;--output gehört zu --search, nicht zu --check"
