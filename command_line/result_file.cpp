@@ -201,11 +201,18 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
             return;
         }
         // A file of the first line alone, or part of it, is where a run
-        // stopped before it had made its journal.
+        // stopped before it had made its journal; so are zeros in its place,
+        // which a crash leaves where a file system made the file's length
+        // durable before its bytes.
         std::string head;
+        const auto fromACrash = [&started](const std::string& bytes) {
+            return bytes.size() <= started.size() &&
+                   std::ranges::equal(bytes, started.substr(0, bytes.size()),
+                                      [](char got, char line) { return got == line || got == 0; });
+        };
         if (!bytesAt(file_, 0, started.size() + 1, head)) {
             fail(path_, "lesen");
-        } else if (started.compare(0, head.size(), head) != 0) {
+        } else if (!fromACrash(head)) {
             refuse(inGermanQuotes(path_) + " gibt es schon, aber kein Journal " +
                    inGermanQuotes(journalPath_) + " dazu: die Datei einer anderen Suche?" +
                    kUnchanged);

@@ -228,6 +228,11 @@ TEST_F(ResultFileOnDisk, GoesOnWhereTheJournalEnds) {
         {"the first line cut short", started.substr(0, 5), std::nullopt, 0, started.size(),
          line[0]},
         {"the first line alone", started, std::nullopt, 0, started.size(), line[0]},
+        // A file system that made the length durable before the bytes.
+        {"zeros in place of the first line", std::string(started.size(), '\0'), std::nullopt, 0,
+         started.size(), line[0]},
+        {"the first line, its end zeros", started.substr(0, 6) + std::string(4, '\0'), std::nullopt,
+         0, started.size(), line[0]},
         {"the first line cut short beside a new journal", started.substr(0, 5),
          journal.substr(0, line[0]), 0, started.size(), line[0]},
         {"a line cut short after the first part", file.substr(0, part[0] + 30),
