@@ -37,8 +37,9 @@ namespace {
 constexpr char kProgram[] = "quandrelle-mpi";
 constexpr const char* kUsage =
     "Aufruf: %s [--help | --version |\n"
-    "        --search K1 K2 --to L [--from A] [--output FILE] [--progress] |\n"
-    "        --check FILE [--from A] [--to L] [--progress]]\n";
+    "        --search K1 K2 --to L [--from A] [--output FILE] [--progress]\n"
+    "                 [--threads N] |\n"
+    "        --check FILE [--from A] [--to L] [--progress] [--threads N]]\n";
 
 // What the ranks tell each other. A worker asks rank 0 for a part
 // (Request), and is given one, or none when all are handed out (Assign). It
@@ -74,9 +75,17 @@ std::string helpText() {
                        "              ganzzahlig und exakt; K1 ≥ 0, L ≤ 10^16\n"
                        "  --output FILE\n"
                        "              die Zeilen in FILE, mit einem Journal FILE.journal daneben:\n"
-                       "              derselbe Befehl setzt eine unterbrochene Suche fort\n"
-                       "  --progress  den Fortschritt auf der Standardfehlerausgabe zeigen, auch\n"
-                       "              wo sie kein Terminal ist (unter mpirun)\n"
+                       "              derselbe Befehl setzt eine unterbrochene Suche fort;\n"
+                       "              nur ein Lauf zugleich schreibt FILE\n"
+                       "  --progress  den Fortschritt auf der Fehlerausgabe zeigen, auch wo sie\n"
+                       "              kein Terminal ist (unter mpirun)\n"
+                       "  --threads N jeder Rang auf N Kernen, 1 ≤ N ≤ die Kerne, die er nutzen\n"
+                       "              darf (sonst alle)\n"
+                       "  --check FILE [--from A] [--to L]\n"
+                       "              jeden Teil der Suche in FILE (oder die, die A bis L\n"
+                       "              berühren) neu sieben, verteilt wie die Suche, und mit FILE\n"
+                       "              und seinem Journal vergleichen. Status 0: alle stimmen,\n"
+                       "              1: einer nicht, 2: FILE enthält keine Suche\n"
                        "  --help      diese Hilfe zeigen und beenden\n"
                        "  --version   Version und Lizenz zeigen und beenden\n"
                        "\n"
@@ -171,8 +180,9 @@ std::optional<Piece> pieceOf(const std::vector<char>& bytes) {
 
 // A worker: asks for parts, sieves them, sends their pieces, until rank 0
 // says stop; returns the status rank 0 gives.
-int work(const SearchRequest& request, const PartPlan& plan, const std::atomic<int>& stop) {
-    PartSieve sieve(request, plan, SieveAhead::helpersForThisMachine());
+int work(const SearchRequest& request, const PartPlan& plan, unsigned helpers,
+         const std::atomic<int>& stop) {
+    PartSieve sieve(request, plan, helpers);
     Sends sends;
     bool asked = false;
     bool allHandedOut = false;
@@ -302,12 +312,14 @@ private:
 // returns the exit status.
 int coordinate(const Options& options, ClusterExchange& exchange, const std::atomic<int>& stop) {
     std::FILE* progress = progressStream(options);
-    const unsigned helpers = SieveAhead::helpersForThisMachine();
+    const unsigned helpers = helpersFor(options);
     if (options.output) {
         return searchToFile(options.search, *options.output, progress, stop, kProgram, helpers,
                             &exchange);
     }
     LineOutput out(1, stop);
+    // mpirun reads nothing more once it has sent a SIGCONT to end the job.
+    out.holdAfter(os::continueSignals());
     const int status = searchToOutput(options.search, out, progress, stop, helpers, &exchange);
     if (out.error() != 0) {
         std::fprintf(stderr, "%s: kann die Ausgabe nicht schreiben: %s\n", kProgram,
@@ -325,6 +337,7 @@ std::string askedFor(const ReadOptions& read) {
            (options.output ? "1" + *options.output : "0") + ' ' +
            (options.check ? "1" + *options.check : "0") + ' ' + std::to_string(options.checkFrom) +
            ' ' + std::to_string(options.checkTo) + ' ' + read.refusal;
+    // --threads and --progress may differ: a rank's cores are its own.
 }
 
 // The lowest rank started with other options than rank 0, or INT_MAX where
@@ -424,11 +437,12 @@ int runCluster(int argc, char* argv[]) {
             ClusterExchange exchange;
             exitStatus = check ? check->run(read.options.checkFrom, read.options.checkTo,
                                             progressStream(read.options), stop, kProgram,
-                                            SieveAhead::helpersForThisMachine(), &exchange)
+                                            helpersFor(read.options), &exchange)
                                : coordinate(read.options, exchange, stop);
             allSaidGoodbye = exchange.stopWorkers(ranks, exitStatus);
         } else {
-            exitStatus = work(search, PartPlan(search.from, search.to), stop);
+            exitStatus =
+                work(search, PartPlan(search.from, search.to), helpersFor(read.options), stop);
         }
         if (stop.load() != 0 || !allSaidGoodbye) {
             // A signal to this process: mpirun or the scheduler is ending

@@ -34,6 +34,12 @@ bool isTerminal(int fd);
 // stopped (SIGSTOP, Ctrl+Z, a scheduler's suspend) goes on when continued.
 const std::atomic<int>& catchStopSignals(bool continueEnds = false);
 
+// Set by every SIGCONT once catchStopSignals(true) has been called, for a
+// writer to hold its writes until the SIGCONT has been told apart (see
+// LineOutput::holdAfter); whoever looks clears it. Windows has no SIGCONT:
+// there it stays false.
+std::atomic<bool>& continueSignals();
+
 // Whether a write to fd can wait for a reader (a pipe, a socket, a
 // terminal) rather than go straight to a disk.
 bool writesCanWait(int fd);

@@ -40,6 +40,7 @@ namespace {
 
 std::atomic<int> stopStatus{0};
 std::atomic<bool> continued{false};
+std::atomic<bool> continuedForWriters{false};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
@@ -50,6 +51,7 @@ void onStopSignal(int signal) {
 
 void onContinue(int /*signal*/) {
     continued = true;
+    continuedForWriters = true;
 }
 
 // A SIGCONT continues a process that was stopped (SIGSTOP, Ctrl+Z, a
@@ -100,6 +102,10 @@ const std::atomic<int>& catchStopSignals(bool continueEnds) {
         std::thread(watchContinues).detach();
     }
     return stopStatus;
+}
+
+std::atomic<bool>& continueSignals() {
+    return continuedForWriters;
 }
 
 bool writesCanWait(int fd) {

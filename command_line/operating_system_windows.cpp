@@ -175,6 +175,11 @@ int terminalColumns(int fd) {
     return console.srWindow.Right - console.srWindow.Left + 1;
 }
 
+std::atomic<bool>& continueSignals() {
+    static std::atomic<bool> never{false};
+    return never;
+}
+
 std::atomic<bool>& catchTerminalResizes() {
     // The width is asked at every drawing; a resize has nothing to announce.
     static std::atomic<bool> never{false};

@@ -51,6 +51,9 @@ void PartOutput::pass(const Waiting& waiting) {
         beforeLines_();
     }
     good_ = good_ && destination_.write(piece.part, piece.lines);
+    if (!good_) {
+        return; // the lines end where the last write that went through left them
+    }
     nextNumber_ = piece.end;
     if (piece.last) {
         good_ = good_ && destination_.endPart(piece);

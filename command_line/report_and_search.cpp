@@ -19,8 +19,10 @@ int searchToOutput(const SearchRequest& request, LineOutput& out, std::FILE* pro
     const PartPlan plan(request.from, request.to);
     StreamedLines lines(out);
     PartOutput output(lines, plan, 0, plan.count());
-    return searchInParts(request, plan, output, {0, plan.count()}, progress, stop, helpers,
-                         exchange);
+    const int status =
+        searchInParts(request, plan, output, {0, plan.count()}, progress, stop, helpers, exchange);
+    // A stop that gave up the last part's last write still ends as a stop.
+    return status == 0 && out.gaveUp() ? stop.load() : status;
 }
 
 } // namespace quandrelle

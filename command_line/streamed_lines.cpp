@@ -4,11 +4,25 @@
 #include "operating_system.hpp"
 #include "search_lines.hpp"
 
+#include <charconv>
+
 namespace quandrelle {
 
 namespace {
 // How often a pipe's reader is looked for where no line has been written.
 constexpr std::chrono::milliseconds kLookEvery{200};
+
+// The number that the first of `lines` (a hit's, " n  Primfaktoren: …")
+// begins with, or `otherwise`.
+std::uint64_t firstNumberOf(std::string_view lines, std::uint64_t otherwise) {
+    const std::size_t digits = lines.find_first_not_of(' ');
+    std::uint64_t n = 0;
+    if (digits == std::string_view::npos ||
+        std::from_chars(lines.data() + digits, lines.data() + lines.size(), n).ec != std::errc{}) {
+        return otherwise;
+    }
+    return n;
+}
 } // namespace
 
 StreamedLines::StreamedLines(LineOutput& out) : out_(out), onTerminal_(os::isTerminal(out.fd())) {
@@ -16,7 +30,9 @@ StreamedLines::StreamedLines(LineOutput& out) : out_(out), onTerminal_(os::isTer
 }
 
 bool StreamedLines::write(std::uint64_t /*part*/, std::string_view lines) {
-    return lines.empty() ? out_.good() : out_.write(lines);
+    // A write given up for a stop is no failure: the abort line says where
+    // the lines end.
+    return (lines.empty() ? out_.good() : out_.write(lines)) || out_.gaveUp();
 }
 
 bool StreamedLines::keep(bool now) {
@@ -27,11 +43,17 @@ bool StreamedLines::keep(bool now) {
             return false;
         }
     }
-    return out_.good();
+    return out_.good() || out_.gaveUp();
 }
 
 bool StreamedLines::finish(bool complete, std::uint64_t next) {
-    return out_.write(complete ? finishedText() : abortedText(next));
+    if (complete && !out_.gaveUp()) {
+        return out_.write(finishedText());
+    }
+    // Each write went out as whole lines or not at all: the abort line names
+    // the first hit whose line did not.
+    return out_.writeLast(
+        abortedText(out_.gaveUp() ? firstNumberOf(out_.notWritten(), next) : next));
 }
 
 } // namespace quandrelle

@@ -2,7 +2,8 @@
 #pragma once
 // The search's lines on standard output (or any stream that LineOutput
 // writes): "Suche gestartet", the lines as they come, and "Suche beendet" or
-// the abort line at the first number whose lines are not all written.
+// the abort line at the first number whose lines are not all written, also
+// where a stop gave up a write that waited for the reader.
 
 #include "line_output.hpp"
 #include "part_output.hpp"
@@ -17,7 +18,7 @@ public:
     explicit StreamedLines(LineOutput& out);
 
     bool write(std::uint64_t part, std::string_view lines) override;
-    bool endPart(const Piece& /*last*/) override { return out_.good(); }
+    bool endPart(const Piece& /*last*/) override { return out_.good() || out_.gaveUp(); }
     bool keep(bool now) override;
     bool finish(bool complete, std::uint64_t next) override;
     [[nodiscard]] bool linesOnTerminal() const override { return onTerminal_; }

@@ -2,9 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """quandrelle-mpi under Open MPI's mpirun, on one machine: four ranks over
 shared memory and over TCP give the lines of quandrelle --search and the
-journal of one process, their primes those PARI/GP finds; a rank killed with
-kill -9 ends the run, and the same command finishes it; Ctrl+C to mpirun
-ends every rank at once with the abort line where the journal ends.
+journal of one process, their primes those PARI/GP finds, and so do three
+ranks with the smallest eager limits Open MPI takes; ranks started with other
+options than rank 0 are refused before anything is written; ranks suspended
+and continued go on; a rank killed with kill -9 ends the run, and the same
+command finishes it; Ctrl+C to mpirun ends every rank within half a second,
+with the abort line where the journal ends, or, with the lines on standard
+output, after whole lines at the first hit not written.
 
   cluster_test.py --mpirun mpirun --program quandrelle-mpi --single quandrelle --gp gp
 """
@@ -18,7 +22,9 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+from dataclasses import dataclass
 
 ENVIRONMENT = {**os.environ, "DISPLAY": "", "WAYLAND_DISPLAY": "", "LC_ALL": "C",
                # Open MPI's own allocations are not the program's to answer for.
@@ -28,25 +34,140 @@ ENVIRONMENT = {**os.environ, "DISPLAY": "", "WAYLAND_DISPLAY": "", "LC_ALL": "C"
 FIRST = 10**10
 LAST = FIRST + 10**7
 SEARCH = ["--search", "0", "1", "--from", str(FIRST), "--to", str(LAST)]
+# TCP over the loopback: Open MPI leaves it out by default, and on one
+# machine Open MPI 5 may find no pairing of its other interfaces.
+TCP = ["--mca", "btl", "tcp,self", "--mca", "btl_tcp_if_include", "lo"]
+# Where a rank ends with a status other than 0, Open MPI's mpirun sends every
+# rank SIGCONT, SIGTERM and SIGKILL a second apart, even to ranks already
+# gone: here without the two seconds (Open MPI 4's name, and PRRTE's of
+# Open MPI 5).
+QUICK_ABORT = {**ENVIRONMENT, "OMPI_MCA_odls_base_sigkill_timeout": "0",
+               "PRTE_MCA_odls_base_sigkill_timeout": "0"}
+# How long ranks may take to end after Ctrl+C: they take a few hundredths of
+# a second, and mpirun's SIGTERM comes a second after its SIGCONT.
+PROMPT_END = 0.5
+# How often a check is tried again where it could not be made, as where a
+# run ended before the signal it was to get.
+ATTEMPTS = 3
+
+
+@dataclass
+class Reference:
+    """What one process writes for SEARCH: its standard output, and its file
+    and journal."""
+    lines: str
+    file: str
+    journal: str
 
 
 def fail(message):
     sys.exit(message)
 
 
-def mpirun(args, ranks, *options):
+def mpirun(args, ranks, *options, program=None):
     # Every rank may use every core: threads in each, as one rank per node.
-    return [args.mpirun, "-n", str(ranks), "--bind-to", "none", *options, args.program]
+    return [args.mpirun, "-n", str(ranks), "--bind-to", "none", *options,
+            *(program or [args.program])]
 
 
-def run(command, timeout=300):
-    return subprocess.run(command, capture_output=True, text=True, env=ENVIRONMENT, check=False,
-                          timeout=timeout)
+def run(command, timeout=300, environment=None):
+    """Runs the command to its end; a run past `timeout` is ended with SIGTERM,
+    which mpirun passes on to its ranks, and fails."""
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True, env=environment or ENVIRONMENT)
+    try:
+        stdout, stderr = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.terminate()
+        try:
+            process.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+        fail(f"{' '.join(command[:8])} …: not ended after {timeout} s")
+    return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
+
+
+def end(process):
+    """Ends mpirun with SIGTERM, which it passes on to its ranks."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 def read(path):
     with open(path) as text:
         return text.read()
+
+
+def remove(*paths):
+    for path in paths:
+        if os.path.exists(path):
+            os.remove(path)
+
+
+def ranks_of(mpirun_pid):
+    """The program's processes that this mpirun started."""
+    ranks = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                name, _, rest = stat.read().partition("(")[2].rpartition(")")
+        except (OSError, ValueError):
+            continue
+        if name == "quandrelle-mpi" and int(rest.split()[1]) == mpirun_pid:
+            ranks.append(int(entry))
+    return ranks
+
+
+def wait_for_ranks(mpirun_process, count, ready=lambda: True, seconds=60):
+    """The ranks of mpirun once all `count` run and `ready()` holds, or fails."""
+    deadline = time.monotonic() + seconds
+    ranks = []
+    while (len(ranks) < count or not ready()) and time.monotonic() < deadline and \
+            mpirun_process.poll() is None:
+        time.sleep(0.01)
+        ranks = ranks_of(mpirun_process.pid)
+    if len(ranks) < count or not ready():
+        end(mpirun_process)
+        fail(f"mpirun started {len(ranks)} of {count} ranks (or they did not get going)")
+    return ranks
+
+
+def rank_number(pid):
+    with open(f"/proc/{pid}/environ", "rb") as environment:
+        for entry in environment.read().split(b"\0"):
+            if entry.startswith(b"OMPI_COMM_WORLD_RANK="):
+                return int(entry.split(b"=")[1])
+    return None
+
+
+def state_of(pid):
+    """The state of the program's process pid (R, S, T for stopped, Z once it
+    has ended), or None where it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read()
+    except OSError:
+        return None
+    name, _, rest = fields.partition("(")[2].rpartition(")")
+    return rest.split()[0] if name == "quandrelle-mpi" else None
+
+
+def wait_until(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.005)
+    return True
+
+
+def ended(ranks):
+    return all(state_of(pid) in (None, "Z", "X") for pid in ranks)
 
 
 def check_lines_and_journals(args, folder):
@@ -57,10 +178,7 @@ def check_lines_and_journals(args, folder):
                             capture_output=True, text=True, check=True).stdout.split()
     if re.findall(r"^ (\d+)  Primfaktoren", single.stdout, re.M) != primes:
         fail("quandrelle --search does not list PARI/GP's primes")
-    # TCP over the loopback: Open MPI leaves it out by default, and on one
-    # machine Open MPI 5 may find no pairing of its other interfaces.
-    tcp = ["--mca", "btl", "tcp,self", "--mca", "btl_tcp_if_include", "lo"]
-    for name, options in [("shared memory", []), ("TCP", tcp)]:
+    for name, options in [("shared memory", []), ("TCP", TCP)]:
         path = os.path.join(folder, f"four-{name.replace(' ', '-')}.txt")
         done = run(mpirun(args, 4, *options) + [*SEARCH, "--output", path])
         if done.returncode != 0:
@@ -75,42 +193,142 @@ def check_lines_and_journals(args, folder):
     if streamed.returncode != 0 or streamed.stdout != single.stdout:
         fail(f"3 ranks to standard output: {streamed.returncode} {streamed.stderr}")
     print("3 ranks to standard output: the lines of quandrelle --search")
-    return single.stdout
+    return Reference(single.stdout, read(alone), read(alone + ".journal"))
 
 
-def ranks_of(mpirun_process):
-    """The program's processes that this mpirun started."""
-    found = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(mpirun_process.pid)],
-                           capture_output=True, text=True, check=False).stdout.split("\n")
-    return [int(line.split()[0]) for line in found if line.strip().endswith("quandrelle-mpi")]
+def check_smallest_eager_limits(args, folder, reference):
+    """Open MPI's smallest eager limits over TCP, 56 bytes (it refuses less):
+    every message longer than that waits until its receive is posted, and no
+    send of the program may wait for one. Three ranks still write every prime
+    of SEARCH, as one process does, to standard output and to the file."""
+    eager = ["--mca", "pml", "ob1", *TCP, "--mca", "btl_tcp_eager_limit", "56",
+             "--mca", "btl_tcp_rndv_eager_limit", "56"]
+    path = os.path.join(folder, "eager.txt")
+    # A run takes a second or two; one that waits for ever is ended.
+    streamed = run(mpirun(args, 3, *eager) + SEARCH, timeout=120)
+    if streamed.returncode != 0 or streamed.stdout != reference.lines:
+        fail(f"eager limits of 56 bytes, to standard output: {streamed.returncode} "
+             f"{streamed.stderr}")
+    filed = run(mpirun(args, 3, *eager) + [*SEARCH, "--output", path], timeout=120)
+    if filed.returncode != 0 or read(path) != reference.file or \
+            read(path + ".journal") != reference.journal:
+        fail(f"eager limits of 56 bytes, to a file: {filed.returncode} {filed.stderr}")
+    print("3 ranks with eager limits of 56 bytes over TCP: the lines of one process on standard "
+          "output, its file and journal")
+
+
+def check_differing_ranks(args, folder):
+    """One job of ranks started with other options (mpirun's A : B): status 2
+    before anything is written, no line on standard output, no file, and one
+    line from rank 0 that names the lowest rank that differs."""
+    path = os.path.join(folder, "differing.txt")
+    limit = ["--to", "1000000"]
+    for first, then in [(1, 2), (2, 1)]:
+        for output in [[], ["--output", path]]:
+            command = [args.mpirun, "--bind-to", "none",
+                       "-n", str(first), args.program, "--search", "2", "0", *limit, *output, ":",
+                       "-n", str(then), args.program, "--search", "1", "0", *limit, *output]
+            done = run(command, timeout=120, environment=QUICK_ABORT)
+            # mpirun adds its own notice of a rank that ended with a status.
+            said = [line for line in done.stderr.split("\n") if line.startswith("quandrelle-mpi")]
+            named = [re.match(r"quandrelle-mpi: Rang (\d+) ist mit anderen Optionen gestartet als "
+                              r"Rang 0; ", line) for line in said]
+            case = f"-n {first} --search 2 0 : -n {then} --search 1 0 {' '.join(output)}"
+            if done.returncode != 2 or done.stdout or len(said) != 1 or not named[0] or \
+                    int(named[0].group(1)) != first:
+                fail(f"{case}: status {done.returncode}, standard output {done.stdout[:200]!r}, "
+                     f"the program said {said}")
+            if os.path.exists(path) or os.path.exists(path + ".journal"):
+                fail(f"{case}: the file or its journal was made")
+    print("ranks started with other options than rank 0: status 2, nothing written, one line "
+          "naming the first that differs")
+
+
+def suspend(process, ranks):
+    """SIGSTOP to the ranks, a second, SIGCONT; whether every rank was stopped
+    all the while, and mpirun still waited for them."""
+    try:
+        for pid in ranks:
+            os.kill(pid, signal.SIGSTOP)
+        stopped = wait_until(lambda: all(state_of(pid) == "T" for pid in ranks), 5)
+        time.sleep(1)
+        stopped = stopped and all(state_of(pid) == "T" for pid in ranks) and process.poll() is None
+    finally:
+        for pid in ranks:
+            try:
+                os.kill(pid, signal.SIGCONT)
+            except ProcessLookupError:
+                stopped = False
+    return stopped
+
+
+def check_suspended(args, folder, reference):
+    """Every rank of a search suspended for a second (SIGSTOP) and continued
+    (SIGCONT), then one worker alone: the job goes on and ends with status 0,
+    with the lines, the file and the journal of one process. mpirun's SIGCONT
+    of Ctrl+C ends a rank; these must not, nor keep rank 0's lines back."""
+    path = os.path.join(folder, "suspended.txt")
+    streamed = os.path.join(folder, "suspended-streamed.txt")
+    for name, output in [("into a file", ["--output", path]), ("to standard output", [])]:
+        written = path if output else streamed
+        for _ in range(ATTEMPTS):
+            remove(path, path + ".journal", streamed)
+            with open(streamed, "w") as lines:
+                process = subprocess.Popen(mpirun(args, 3) + [*SEARCH, *output], stdout=lines,
+                                           stderr=subprocess.PIPE, text=True, env=ENVIRONMENT)
+            # Once the lines come: every rank has its signal handlers.
+            ranks = wait_for_ranks(process, 3, lambda: os.path.exists(written) and
+                                   os.path.getsize(written) > 100_000)
+            worker = next(pid for pid in ranks if rank_number(pid) == 1)
+            everyone = suspend(process, ranks)
+            alone = everyone and suspend(process, [worker])
+            try:
+                _, stderr = process.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                end(process)
+                fail(f"suspended ranks {name}: the job did not end within a minute after they "
+                     f"went on")
+            if everyone and process.returncode != 0:
+                fail(f"suspended ranks {name}: mpirun ended with {process.returncode}\n{stderr}")
+            if alone:
+                break
+        else:
+            fail(f"suspended ranks {name}: the search ended before its ranks were stopped, "
+                 f"{ATTEMPTS} times")
+        if output and (read(path) != reference.file or
+                       read(path + ".journal") != reference.journal):
+            fail("suspended ranks: the file or the journal is not the one process's")
+        if not output and read(streamed) != reference.lines:
+            fail("suspended ranks: the lines on standard output are not the one process's")
+        print(f"3 ranks {name} suspended for a second, then rank 1 alone: status 0, what one "
+              f"process writes")
 
 
 def check_killed_rank(args, folder, reference):
     path = os.path.join(folder, "killed.txt")
-    process = subprocess.Popen(mpirun(args, 4) + [*SEARCH, "--output", path],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               env=ENVIRONMENT)
-    # Once the ranks sieve (the journal is there), and before they are done.
-    # (A rank killed while MPI starts leaves Open MPI 4.1's mpirun waiting
-    # for ever, whatever the program does.)
-    deadline = time.monotonic() + 60
-    ranks = []
-    while (len(ranks) < 4 or not os.path.exists(path + ".journal")) and \
-            time.monotonic() < deadline and process.poll() is None:
-        time.sleep(0.01)
-        ranks = ranks_of(process)
-    if len(ranks) < 4:
-        process.kill()
-        fail(f"mpirun started {len(ranks)} ranks")
-    os.kill(sorted(ranks)[2], signal.SIGKILL)  # neither the first started, nor, likely, rank 0
-    status = process.wait(timeout=60)
-    if status == 0 and read(path) == reference:
-        print("kill -9 of a rank came after the end; not checked this time")
-        return
+    for _ in range(ATTEMPTS):
+        remove(path, path + ".journal")
+        process = subprocess.Popen(mpirun(args, 4) + [*SEARCH, "--output", path],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   env=ENVIRONMENT)
+        # Once the ranks sieve (the journal is there), and before they are done.
+        # (A rank killed while MPI starts leaves Open MPI 4.1's mpirun waiting
+        # for ever, whatever the program does.)
+        ranks = wait_for_ranks(process, 4, lambda: os.path.exists(path + ".journal"))
+        try:
+            os.kill(next(pid for pid in ranks if rank_number(pid) == 2), signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        status = process.wait(timeout=60)
+        # A kill after the end leaves the whole file: nothing was checked.
+        if status != 0 or read(path) != reference.file:
+            break
+    else:
+        fail(f"kill -9 of a rank came after the end of the search, {ATTEMPTS} times")
     if status == 0:
         fail("mpirun ended with 0 although a rank was killed")
     again = run(mpirun(args, 4) + [*SEARCH, "--output", path])
-    if again.returncode != 0 or read(path) != reference:
+    if again.returncode != 0 or read(path) != reference.file:
         fail(f"after kill -9 of a rank the same command did not finish the file: "
              f"{again.returncode}\n{again.stderr}")
     print(f"kill -9 of a rank: mpirun ended with {status}, the same command finished the file")
@@ -118,20 +336,24 @@ def check_killed_rank(args, folder, reference):
 
 def check_ctrl_c(args, folder):
     """Ctrl+C typed at mpirun's terminal once the first parts of a long search
-    are written: every rank ends at once, the file ends with the abort line
-    after exactly the lines of quandrelle --search up to it, and the journal
-    says so."""
-    # A hit every few million numbers: σ(n) = 3n + 3·523776 for n = 523776·p.
+    are written: every rank ends within PROMPT_END, the file ends with the
+    abort line after exactly the lines of quandrelle --search up to it, and
+    the journal says so."""
+    # A hit every few million numbers: σ(n) = 3n + 3·523776 for n = 523776·p;
+    # parts of 8.4 million numbers.
     first = 10**12
-    search = ["--search", "2", str(3 * 523776), "--from", str(first), "--to", str(first + 10**11)]
+    search = ["--search", "2", str(3 * 523776), "--from", str(first),
+              "--to", str(first + 2 * 10**9)]
     path = os.path.join(folder, "interrupted.txt")
     pid, terminal = pty.fork()
     if pid == 0:
         os.execve(args.mpirun, mpirun(args, 4) + [*search, "--output", path], ENVIRONMENT)
     typed = None
+    ranks = []
+    ranks_ended = None
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline:
-        if select.select([terminal], [], [], 0.02)[0]:
+        if select.select([terminal], [], [], 0.005)[0]:
             try:
                 if not os.read(terminal, 4096):
                     break
@@ -139,27 +361,105 @@ def check_ctrl_c(args, folder):
                 break
         if typed is None and os.path.exists(path + ".journal") and \
                 read(path + ".journal").count("\n") > 2:
+            ranks = ranks_of(pid)
             os.write(terminal, b"\x03")
             typed = time.monotonic()
+        if typed is not None and ranks_ended is None and ended(ranks):
+            ranks_ended = time.monotonic()
     else:
         os.kill(pid, signal.SIGKILL)
         fail("Ctrl+C to mpirun: it did not end within two minutes")
     _, status = os.waitpid(pid, 0)
-    ended = time.monotonic()
     os.close(terminal)
+    if typed is None or len(ranks) != 4:
+        fail(f"Ctrl+C to mpirun: the search ended before it, with {len(ranks)} ranks running")
+    if ranks_ended is None:
+        ranks_ended = time.monotonic()
+    if ranks_ended - typed > PROMPT_END:
+        fail(f"Ctrl+C to mpirun: the ranks ended {ranks_ended - typed:.2f} s after it, more "
+             f"than {PROMPT_END} s")
     written = read(path)
     stopped = re.search(r"\n\nSuche abgebrochen bei (\d+)\n$", written)
     parts = read(path + ".journal").split("\n")[2:-1]
-    if typed is None or not stopped or not parts or \
-            int(parts[-1].split()[2]) + 1 != int(stopped.group(1)):
+    if not stopped or not parts or int(parts[-1].split()[2]) + 1 != int(stopped.group(1)):
         fail(f"Ctrl+C to mpirun: the file ends {written[-100:]!r}, the journal {parts[-1:]}")
     before = run([args.single, "--search", *search[1:5], "--to", str(int(stopped.group(1)) - 1)])
     if written != before.stdout.removesuffix("\nSuche beendet\n") + \
             f"\nSuche abgebrochen bei {stopped.group(1)}\n":
         fail("Ctrl+C to mpirun: the lines before the abort line are not the search's")
-    print(f"Ctrl+C to mpirun: every rank ended {ended - typed:.2f} s after it (mpirun's status "
-          f"{os.waitstatus_to_exitcode(status)}), with the abort line at {stopped.group(1)} "
-          f"after the search's lines, where the journal's {len(parts)} parts end")
+    print(f"Ctrl+C to mpirun: every rank ended {ranks_ended - typed:.2f} s after it (mpirun's "
+          f"status {os.waitstatus_to_exitcode(status)}), with the abort line at "
+          f"{stopped.group(1)} after the search's lines, where the journal's {len(parts)} parts "
+          f"end")
+
+
+def interrupt_lines(args, search, to_group):
+    """One run of `search` to standard output, with Ctrl+C to mpirun once a
+    megabyte of lines has come: what came, and how long after Ctrl+C the
+    ranks ended; None where the search ended first."""
+    # The ranks niced, so that mpirun reads rank 0's lines as fast as they
+    # come even on a busy machine: what a full pseudo-terminal holds when
+    # Ctrl+C comes leaves no room for the abort line.
+    niced = ["nice", "-n", "10", args.program]
+    process = subprocess.Popen(mpirun(args, 3, program=niced) + search, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, env=ENVIRONMENT, process_group=0)
+    pieces = []
+    got = [0]
+
+    def take():
+        while piece := process.stdout.read1(1 << 16):
+            pieces.append(piece)
+            got[0] += len(piece)
+
+    reader = threading.Thread(target=take, daemon=True)
+    reader.start()
+    ranks = wait_for_ranks(process, 3, lambda: got[0] > 1 << 20)
+    if to_group:
+        os.killpg(process.pid, signal.SIGINT)  # as a terminal's Ctrl+C
+    else:
+        os.kill(process.pid, signal.SIGINT)
+    typed = time.monotonic()
+    wait_until(lambda: ended(ranks), 60)
+    ranks_ended = time.monotonic() - typed
+    reader.join(timeout=60)
+    try:
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        end(process)
+        fail("Ctrl+C to mpirun with the lines on standard output: it did not end")
+    lines = b"".join(pieces).decode()
+    if lines.endswith("\nSuche beendet\n"):
+        return None
+    return lines, ranks_ended
+
+
+def check_ctrl_c_with_lines_on_standard_output(args):
+    """Ctrl+C to mpirun (its process group, and mpirun alone) while rank 0
+    writes many lines to standard output: mpirun sends the ranks SIGCONT and
+    then reads nothing more until they are gone. The reader gets whole lines,
+    the abort line after them at the first hit not written, and before it
+    exactly quandrelle --search's lines below that hit. (How soon the ranks
+    end is checked above: niced, they may be slow where other tests run.)"""
+    search = ["--search", "0", "1", "--from", str(FIRST), "--to", str(FIRST + 10**8)]
+    for to_whom in ["mpirun's process group", "mpirun alone"]:
+        for _ in range(ATTEMPTS):
+            outcome = interrupt_lines(args, search, to_whom == "mpirun's process group")
+            if outcome is not None:
+                break
+        else:
+            fail(f"Ctrl+C to {to_whom}: the search ended before it, {ATTEMPTS} times")
+        lines, ranks_ended = outcome
+        stopped = re.search(r"\n\nSuche abgebrochen bei (\d+)\n$", lines)
+        if not stopped:
+            fail(f"Ctrl+C to {to_whom}: the lines end {lines[-120:]!r}")
+        before = run([args.single, *search[:5], "--to", str(int(stopped.group(1)) - 1)])
+        if lines != before.stdout.removesuffix("\nSuche beendet\n") + \
+                f"\nSuche abgebrochen bei {stopped.group(1)}\n":
+            fail(f"Ctrl+C to {to_whom}: the {len(lines)} bytes before the abort line at "
+                 f"{stopped.group(1)} are not quandrelle --search's lines below it")
+        print(f"Ctrl+C to {to_whom}, lines on standard output: every rank ended "
+              f"{ranks_ended:.2f} s after it; {lines.count(chr(10)) - 4} whole lines, then the "
+              f"abort line at {stopped.group(1)}")
 
 
 def main():
@@ -171,8 +471,12 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         reference = check_lines_and_journals(args, folder)
+        check_smallest_eager_limits(args, folder, reference)
+        check_differing_ranks(args, folder)
+        check_suspended(args, folder, reference)
         check_killed_rank(args, folder, reference)
         check_ctrl_c(args, folder)
+        check_ctrl_c_with_lines_on_standard_output(args)
 
 
 if __name__ == "__main__":
