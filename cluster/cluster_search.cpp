@@ -37,8 +37,8 @@ namespace {
 constexpr char kProgram[] = "quandrelle-mpi";
 constexpr const char* kUsage =
     "Aufruf: %s [--help | --version |\n"
-    "        --search K1 K2 --to L [--from A] [--output FILE] [--progress]\n"
-    "                 [--threads N] |\n"
+    "        --search K1 K2 --to L [--from A] [--format F | --count]\n"
+    "                 [--output FILE] [--progress] [--threads N] |\n"
     "        --check FILE [--from A] [--to L] [--progress] [--threads N]]\n";
 
 // What the ranks tell each other. A worker asks rank 0 for a part
@@ -73,6 +73,9 @@ std::string helpText() {
                        "\n"
                        "  --search K1 K2 --to L [--from A]\n"
                        "              ganzzahlig und exakt; K1 ≥ 0, L ≤ 10^16\n"
+                       "  --format text|numbers|tsv, --count\n"
+                       "              wie in quandrelle: die Zeilen des Fensters, nur n, eine\n"
+                       "              Tabelle mit Tabulatoren, oder die Zahl der Treffer\n"
                        "  --output FILE\n"
                        "              die Zeilen in FILE, mit einem Journal FILE.journal daneben:\n"
                        "              derselbe Befehl setzt eine unterbrochene Suche fort;\n"
@@ -328,16 +331,18 @@ int coordinate(const Options& options, ClusterExchange& exchange, const std::ato
     return status;
 }
 
-// What the command line asks for, the same in every rank of one job.
+// What the command line asks for, the same in every rank of one job;
+// --threads and --progress may differ, a rank's cores being its own.
 std::string askedFor(const ReadOptions& read) {
     const Options& options = read.options;
     return std::to_string(static_cast<int>(options.command)) + ' ' +
            std::to_string(options.search.k1) + ' ' + std::to_string(options.search.k2) + ' ' +
            std::to_string(options.search.from) + ' ' + std::to_string(options.search.to) + ' ' +
+           std::to_string(static_cast<int>(options.search.format)) + ' ' +
+           std::to_string(static_cast<int>(options.search.count)) + ' ' +
            (options.output ? "1" + *options.output : "0") + ' ' +
            (options.check ? "1" + *options.check : "0") + ' ' + std::to_string(options.checkFrom) +
            ' ' + std::to_string(options.checkTo) + ' ' + read.refusal;
-    // --threads and --progress may differ: a rank's cores are its own.
 }
 
 // The lowest rank started with other options than rank 0, or INT_MAX where
@@ -416,17 +421,25 @@ int runCluster(int argc, char* argv[]) {
         if (read.options.check) {
             // Only rank 0 reads FILE; the others learn its search, or that
             // there is none.
-            std::array<std::int64_t, 5> asked{};
+            std::array<std::int64_t, 7> asked{};
             if (rank == 0) {
                 check.emplace(*read.options.check);
                 const SearchRequest& found = check->search();
-                asked = {check->state() == FileCheck::State::Ready ? 0 : 1, found.k1, found.k2,
+                asked = {check->state() == FileCheck::State::Ready ? 0 : 1,
+                         found.k1,
+                         found.k2,
                          static_cast<std::int64_t>(found.from),
-                         static_cast<std::int64_t>(found.to)};
+                         static_cast<std::int64_t>(found.to),
+                         static_cast<std::int64_t>(found.format),
+                         found.count ? 1 : 0};
             }
             MPI_Bcast(asked.data(), static_cast<int>(asked.size()), MPI_INT64_T, 0, MPI_COMM_WORLD);
-            search = {asked[1], asked[2], static_cast<std::uint64_t>(asked[3]),
-                      static_cast<std::uint64_t>(asked[4])};
+            search = {asked[1],
+                      asked[2],
+                      static_cast<std::uint64_t>(asked[3]),
+                      static_cast<std::uint64_t>(asked[4]),
+                      static_cast<SearchFormat>(asked[5]),
+                      asked[6] != 0};
             if (asked[0] != 0) {
                 exitStatus = rank == 0 ? check->run(0, 0, nullptr, stop, kProgram, 0) : 0;
                 MPI_Finalize();

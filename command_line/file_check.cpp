@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <numeric>
 #include <utility>
 
 namespace quandrelle {
@@ -78,7 +79,7 @@ void FileCheck::read() {
 
 void FileCheck::start(std::uint64_t part) {
     part_ = part;
-    at_ = part == 0 ? startedText().size() : journal_.parts[part - 1].bytes;
+    at_ = part == 0 ? startedText(journal_.search).size() : journal_.parts[part - 1].bytes;
     linesDiffer_ = false;
     hash_ = ByteHash();
 }
@@ -143,14 +144,18 @@ bool FileCheck::endPart(const Piece& last) {
 }
 
 void FileCheck::checkEnds(std::uint64_t first, std::uint64_t end) {
-    const std::string started = startedText();
-    const std::string finished = finishedText();
+    const std::vector<JournalPart>& parts = journal_.parts;
+    const std::string started = startedText(journal_.search);
+    const std::string finished = finishedText(
+        journal_.search, std::accumulate(parts.begin(), parts.end(), std::uint64_t{0},
+                                         [](std::uint64_t sum, const JournalPart& part) {
+                                             return sum + part.hits;
+                                         }));
     std::string bytes;
     if (first == 0 && bytesAt(file_, 0, started.size(), bytes) && bytes != started) {
         disagreements_.push_back("Die erste Zeile ist nicht „" +
                                  started.substr(1, started.size() - 2) + "“");
     }
-    const std::vector<JournalPart>& parts = journal_.parts;
     if (parts.empty() || end != plan_->count() || end != parts.size()) {
         return; // the search is not finished: whatever follows is cut off by the next run
     }
@@ -167,8 +172,7 @@ void FileCheck::checkEnds(std::uint64_t first, std::uint64_t end) {
                                  std::to_string(size - parts.back().bytes - finished.size()) +
                                  " Bytes");
     } else if (!finished.starts_with(bytes)) {
-        disagreements_.push_back("Nach dem letzten Teil steht nicht „" +
-                                 finished.substr(1, finished.size() - 2) + "“");
+        disagreements_.emplace_back("Nach dem letzten Teil steht nicht das Ende der Suche");
     }
 }
 

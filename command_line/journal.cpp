@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal.hpp"
 
+#include "search_lines.hpp"
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -23,9 +26,14 @@ std::vector<std::string_view> wholeLines(std::string_view text) {
 } // namespace
 
 std::string journalHeader(const SearchRequest& search, int version) {
+    // The text format's search line is 1.3's: its files go on as they are.
     return kFirstLine + std::to_string(version) + "\nsearch " + std::to_string(search.k1) + " " +
            std::to_string(search.k2) + " from " + std::to_string(search.from) + " to " +
-           std::to_string(search.to) + "\n";
+           std::to_string(search.to) +
+           (search.format != SearchFormat::Text
+                ? " format " + std::string(formatName(search.format))
+                : std::string()) +
+           (search.count ? " count" : "") + "\n";
 }
 
 std::string journalPartLine(const JournalPart& part, int version) {
@@ -63,11 +71,26 @@ std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) 
     long long k2 = 0;
     unsigned long long from = 0;
     unsigned long long to = 0;
-    if (std::sscanf(journal.searchLine.c_str(), "search %lld %lld from %llu to %llu", &k1, &k2,
-                    &from, &to) != 4) {
+    int numbers = 0;
+    if (std::sscanf(journal.searchLine.c_str(), "search %lld %lld from %llu to %llu%n", &k1, &k2,
+                    &from, &to, &numbers) != 4) {
         return std::nullopt;
     }
     search = {k1, k2, from, to};
+    std::string_view rest =
+        std::string_view(journal.searchLine).substr(static_cast<std::size_t>(numbers));
+    constexpr std::string_view kFormat = " format ";
+    if (rest.starts_with(kFormat)) {
+        rest.remove_prefix(kFormat.size());
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        const std::optional<SearchFormat> format = formatNamed(rest.substr(0, end));
+        if (!format) {
+            return std::nullopt;
+        }
+        search.format = *format;
+        rest.remove_prefix(end);
+    }
+    search.count = rest == " count";
     // Exactly as written, so that nothing else passes for it.
     if (journalHeader(search, journal.version) !=
         std::string(lines[0]) + "\n" + journal.searchLine + "\n") {

@@ -2,6 +2,7 @@
 #include "options.hpp"
 
 #include "german_quotes.hpp"
+#include "search_lines.hpp"
 
 #include "arithmetic/divisor_sum_sieve.hpp"
 #include "arithmetic/number_text.hpp"
@@ -29,6 +30,8 @@ enum class Name : std::uint8_t {
     Output,
     Progress,
     Threads,
+    Format,
+    CountHits,
     Count
 };
 
@@ -50,6 +53,8 @@ constexpr Option kOptions[] = {
     {"--output", Name::Output, 1, "--output braucht einen Dateinamen"},
     {"--progress", Name::Progress, 0, ""},
     {"--threads", Name::Threads, 1, "--threads braucht eine Zahl"},
+    {"--format", Name::Format, 1, "--format braucht text, numbers oder tsv"},
+    {"--count", Name::CountHits, 0, ""},
 };
 
 // Qt's own options, which go on to Qt; those that name a value take the
@@ -245,8 +250,17 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
     const Given& progress = named(Name::Progress);
     const Given& threads = named(Name::Threads);
     options.progress = progress.seen;
+    const Given& format = named(Name::Format);
+    const Given& count = named(Name::CountHits);
     const unsigned cores = SieveAhead::coresForThisMachine();
-    if (threads.seen && !search.seen && !check.seen) {
+    if ((format.seen || count.seen) && !search.seen) {
+        read.refusal = "--format und --count gehören zu --search";
+    } else if (format.seen && count.seen) {
+        read.refusal = "--count schreibt nur die Zahl der Treffer, in keinem --format";
+    } else if (format.seen && !formatNamed(format.values[0])) {
+        read.refusal =
+            "--format braucht text, numbers oder tsv, nicht " + inGermanQuotes(format.values[0]);
+    } else if (threads.seen && !search.seen && !check.seen) {
         read.refusal = "--threads gehört zu --search und --check";
     } else if (threads.seen && !readWhole<unsigned>(threads.values[0], 1, cores, options.threads)) {
         read.refusal = "--threads braucht eine ganze Zahl von 1 bis " + std::to_string(cores) +
@@ -316,6 +330,10 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
             if (output.seen) {
                 options.output = std::string(output.values[0]);
             }
+            if (format.seen) {
+                request.format = *formatNamed(format.values[0]);
+            }
+            request.count = count.seen;
         }
     }
     return read;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "part_sieve.hpp"
 
-#include "commands/output_texts.hpp"
+#include "search_lines.hpp"
 
 #include <cstddef>
 
@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds kPieceEvery{500};
 } // namespace
 
 PartSieve::PartSieve(const SearchRequest& request, const PartPlan& plan, unsigned helpers)
-    : plan_(plan), condition_(request.k1, request.k2),
+    : request_(request), plan_(plan), condition_(request.k1, request.k2),
       blocks_(std::max(request.to, std::uint64_t{1}), helpers, condition_), next_(request.from) {}
 
 void PartSieve::add(std::uint64_t part) {
@@ -53,8 +53,7 @@ std::optional<Piece> PartSieve::step(std::chrono::milliseconds patience) {
     }
     const SieveAhead::Block block = blocks_.next(condition_);
     for (std::size_t i = 0; i < block.hits.size(); ++i) {
-        appendHitLine(lines_, block.hits[i], block.largePrimes[i]);
-        lines_.erase(lines_.size() - 2, 1); // the window's CR LF as LF
+        appendHit(lines_, request_, block.hits[i], block.largePrimes[i]);
     }
     hits_ += block.hits.size();
     checksum_ += block.checksum;

@@ -65,6 +65,7 @@ private:
 
     Piece cut(bool last);
 
+    SearchRequest request_;
     const PartPlan& plan_;
     SearchCondition condition_;
     SieveAhead blocks_;

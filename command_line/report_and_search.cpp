@@ -17,7 +17,7 @@ int reportToOutput(std::uint64_t n, LineOutput& out) {
 int searchToOutput(const SearchRequest& request, LineOutput& out, std::FILE* progress,
                    const std::atomic<int>& stop, unsigned helpers, PartExchange* exchange) {
     const PartPlan plan(request.from, request.to);
-    StreamedLines lines(out);
+    StreamedLines lines(out, request);
     PartOutput output(lines, plan, 0, plan.count());
     const int status =
         searchInParts(request, plan, output, {0, plan.count()}, progress, stop, helpers, exchange);

@@ -18,11 +18,20 @@ class PartExchange;
 // where the output failed.
 int reportToOutput(std::uint64_t n, LineOutput& out);
 
+// How a search writes its hits: the window's lines ("Suche gestartet", a
+// line with the prime factors for each hit, "Suche beendet"); n alone, one
+// a line; or a table with tabs, a header and a row per hit.
+enum class SearchFormat : std::uint8_t { Text, Numbers, Tsv };
+
 struct SearchRequest {
     std::int64_t k1 = 0; // k1 ≥ 0
     std::int64_t k2 = 0;
     std::uint64_t from = 2; // 1 ≤ from, to ≤ DivisorSumSieve::kLargestLimit; none where from > to
     std::uint64_t to = 2;
+    SearchFormat format = SearchFormat::Text;
+    bool count = false; // how many hits there are, in place of the hits
+
+    friend bool operator==(const SearchRequest&, const SearchRequest&) = default;
 };
 
 // Writes "Suche gestartet", the line of every from ≤ n ≤ to with

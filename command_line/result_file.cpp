@@ -84,7 +84,8 @@ bool partBytesRight(int fd, const Journal& journal, const JournalPart& part, std
         lines += static_cast<std::uint64_t>(std::ranges::count(bytes, '\n'));
         lastByte = bytes.back();
     }
-    right = lines == part.hits && lastByte == '\n' &&
+    // A count holds no line of a hit: the number comes at the end.
+    right = lines == (journal.search.count ? 0 : part.hits) && lastByte == '\n' &&
             (journal.version < 2 || hash.value() == part.hash);
     return true;
 }
@@ -107,7 +108,8 @@ bool checkPartBytes(int fd, const Journal& journal,
         std::string bytes;
         for (std::size_t i; error.load() == 0 && (i = next++) < parts.size();) {
             bool good = true;
-            const std::uint64_t from = i == 0 ? startedText().size() : parts[i - 1].bytes;
+            const std::uint64_t from =
+                i == 0 ? startedText(journal.search).size() : parts[i - 1].bytes;
             if (!partBytesRight(fd, journal, parts[i], from, size, bytes, good)) {
                 int none = 0;
                 error.compare_exchange_strong(none, errno != 0 ? errno : EIO);
@@ -138,7 +140,8 @@ bool checkPartBytes(int fd, const Journal& journal,
 
 ResultFile::ResultFile(std::string path, const SearchRequest& request, const PartPlan& plan,
                        const std::atomic<int>& stop, unsigned threads)
-    : path_(std::move(path)), journalPath_(path_ + ".journal"), plan_(plan), stop_(stop) {
+    : path_(std::move(path)), journalPath_(path_ + ".journal"), request_(request), plan_(plan),
+      stop_(stop) {
     read(request, threads);
     if (state_ == State::Ready) {
         prepare(request);
@@ -193,7 +196,7 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
         fail(path_, "lesen");
         return;
     }
-    const std::string started = startedText();
+    const std::string started = startedText(request);
     std::string text;
     if (!readWholeFile(journalPath_, text)) {
         if (errno != ENOENT) {
@@ -225,11 +228,7 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
         refuse(inGermanQuotes(journalPath_) + " ist kein Journal einer Suche" + kUnchanged);
         return;
     }
-    const auto sameSearch = [&](const SearchRequest& search) {
-        return search.k1 == request.k1 && search.k2 == request.k2 && search.from == request.from &&
-               search.to == request.to;
-    };
-    if (!journal || !sameSearch(journal->search)) {
+    if (!journal || journal->search != request) {
         refuse(inGermanQuotes(journalPath_) + " gehört zu einer anderen Suche" +
                (journal ? " („" + journal->searchLine + "“)" : std::string()) + kUnchanged);
         return;
@@ -288,7 +287,7 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
     if (partsDone_ < plan_.count()) {
         return; // what follows the last part is cut off
     }
-    const std::string finished = finishedText();
+    const std::string finished = finishedText(request, hits_);
     std::string rest;
     if (!bytesAt(file_, bytes_, finished.size() + 1, rest)) {
         fail(path_, "lesen");
@@ -310,11 +309,11 @@ void ResultFile::prepare(const SearchRequest& request) {
     }
     if (bytes_ == 0) {
         // The file's first line before the journal that says it is there.
-        if (!append(file_, path_, startedText()) || !os::syncFile(file_)) {
+        if (!append(file_, path_, startedText(request)) || !os::syncFile(file_)) {
             fail(path_, "schreiben");
             return;
         }
-        bytes_ = startedText().size();
+        bytes_ = startedText(request).size();
     }
     if (journalBytes_ == 0) {
         // A new journal appears whole or not at all.
@@ -424,15 +423,16 @@ bool ResultFile::finish(bool complete, std::uint64_t /*next*/) {
     if (state_ != State::Ready || !commit()) {
         return false;
     }
-    std::string last = finishedText();
+    std::string last = finishedText(request_, hits_);
     if (!complete) {
         // The lines of parts that are not done go; the next run sieves them
         // again from where the journal ends.
         if (!os::truncateFile(file_, bytes_)) {
             return fail(path_, "schreiben");
         }
-        last = abortedText(partsDone_ < plan_.count() ? plan_.first(partsDone_)
-                                                      : plan_.last(plan_.count() - 1) + 1);
+        last =
+            abortedText(request_, partsDone_ < plan_.count() ? plan_.first(partsDone_)
+                                                             : plan_.last(plan_.count() - 1) + 1);
     }
     if (!append(file_, path_, last)) {
         return false;

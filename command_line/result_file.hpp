@@ -74,6 +74,7 @@ private:
 
     std::string path_;
     std::string journalPath_;
+    SearchRequest request_;
     const PartPlan& plan_;
     const std::atomic<int>& stop_;
     State state_ = State::Ready;

@@ -25,8 +25,9 @@ std::uint64_t firstNumberOf(std::string_view lines, std::uint64_t otherwise) {
 }
 } // namespace
 
-StreamedLines::StreamedLines(LineOutput& out) : out_(out), onTerminal_(os::isTerminal(out.fd())) {
-    out_.write(startedText());
+StreamedLines::StreamedLines(LineOutput& out, const SearchRequest& search)
+    : out_(out), search_(search), onTerminal_(os::isTerminal(out.fd())) {
+    out_.write(startedText(search_));
 }
 
 bool StreamedLines::write(std::uint64_t /*part*/, std::string_view lines) {
@@ -48,12 +49,12 @@ bool StreamedLines::keep(bool now) {
 
 bool StreamedLines::finish(bool complete, std::uint64_t next) {
     if (complete && !out_.gaveUp()) {
-        return out_.write(finishedText());
+        return out_.write(finishedText(search_, hits_));
     }
     // Each write went out as whole lines or not at all: the abort line names
     // the first hit whose line did not.
     return out_.writeLast(
-        abortedText(out_.gaveUp() ? firstNumberOf(out_.notWritten(), next) : next));
+        abortedText(search_, out_.gaveUp() ? firstNumberOf(out_.notWritten(), next) : next));
 }
 
 } // namespace quandrelle

@@ -14,11 +14,14 @@ namespace quandrelle {
 
 class StreamedLines final : public PartDestination {
 public:
-    // Writes the first line.
-    explicit StreamedLines(LineOutput& out);
+    // Writes the first line of `search`.
+    StreamedLines(LineOutput& out, const SearchRequest& search);
 
     bool write(std::uint64_t part, std::string_view lines) override;
-    bool endPart(const Piece& /*last*/) override { return out_.good() || out_.gaveUp(); }
+    bool endPart(const Piece& last) override {
+        hits_ += last.hits;
+        return out_.good() || out_.gaveUp();
+    }
     bool keep(bool now) override;
     bool finish(bool complete, std::uint64_t next) override;
     [[nodiscard]] bool linesOnTerminal() const override { return onTerminal_; }
@@ -27,6 +30,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     LineOutput& out_;
+    SearchRequest search_;
+    std::uint64_t hits_ = 0;
     bool onTerminal_;
     Clock::time_point looked_ = Clock::now();
 };

@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Aufruf: %s [--help | --version | --report N |\n"
-    "        --search K1 K2 --to L [--from A] [--output FILE] [--progress]\n"
-    "                 [--threads N] |\n"
+    "        --search K1 K2 --to L [--from A] [--format F | --count]\n"
+    "                 [--output FILE] [--progress] [--threads N] |\n"
     "        --check FILE [--from A] [--to L] [--progress] [--threads N]]\n";
 
 std::string helpText() {
@@ -39,6 +39,11 @@ std::string helpText() {
            "              ganzzahlig und exakt; K1 ≥ 0, L ≤ 10^16. Mit Strg+C\n"
            "              abbrechen (Status 130); auf einem Terminal zeigt die\n"
            "              Fehlerausgabe den Fortschritt.\n"
+           "  --format text|numbers|tsv\n"
+           "              text: die Zeilen des Fensters (sonst); numbers: nur n, eine Zahl\n"
+           "              je Zeile; tsv: eine Kopfzeile n, k1, k2, sigma, factors, dann\n"
+           "              eine Zeile je Treffer, mit Tabulatoren, Faktoren wie 2^3*3*5\n"
+           "  --count     nur die Zahl der Treffer schreiben\n"
            "  --output FILE\n"
            "              die Zeilen der Suche in FILE, mit einem Journal FILE.journal\n"
            "              daneben: derselbe Befehl setzt eine unterbrochene Suche fort;\n"

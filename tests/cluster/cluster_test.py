@@ -196,6 +196,35 @@ def check_lines_and_journals(args, folder):
     return Reference(single.stdout, read(alone), read(alone + ".journal"))
 
 
+def check_formats_and_check(args, folder, reference):
+    """The formats for scripts and the count, from three ranks as from one
+    process, on standard output and in a file; and --check of a file, a part
+    to each rank, naming the part of a changed digit."""
+    for form in (["--format", "tsv"], ["--format", "numbers"], ["--count"]):
+        single = run([args.single, *SEARCH, *form])
+        path = os.path.join(folder, f"ranks-{form[-1]}.txt")
+        streamed = run(mpirun(args, 3) + [*SEARCH, *form])
+        filed = run(mpirun(args, 3) + [*SEARCH, *form, "--output", path])
+        if (single.returncode != 0 or streamed.stdout != single.stdout or filed.returncode != 0
+                or read(path) != single.stdout):
+            fail(f"3 ranks, {form}: status {streamed.returncode} and {filed.returncode}, not "
+                 f"the lines of one process")
+    path = os.path.join(folder, "checked.txt")
+    with open(path, "w") as lines, open(path + ".journal", "w") as journal:
+        at = reference.file.index("1", len(reference.file) // 2)
+        lines.write(reference.file[:at] + "2" + reference.file[at + 1:])
+        journal.write(reference.journal)
+    parts = [line.split() for line in reference.journal.split("\n")[2:-1]]
+    damaged = next(i for i, part in enumerate(parts) if int(part[6]) > at)
+    checked = run(mpirun(args, 3) + ["--check", path])
+    said = (f"Teil {damaged + 1} ({parts[damaged][1]} bis {parts[damaged][2]}) stimmt nicht: "
+            f"die Zeilen in der Datei\n„{path}“: {len(parts)} Teile geprüft, 1 stimmt nicht\n")
+    if checked.returncode != 1 or checked.stdout != said:
+        fail(f"--check on 3 ranks: status {checked.returncode}, said {checked.stdout!r}")
+    print("3 ranks: tsv, numbers and the count as one process writes them, to standard output "
+          "and to a file; --check names the part of a changed digit")
+
+
 def check_smallest_eager_limits(args, folder, reference):
     """Open MPI's smallest eager limits over TCP, 56 bytes (it refuses less):
     every message longer than that waits until its receive is posted, and no
@@ -471,6 +500,7 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         reference = check_lines_and_journals(args, folder)
+        check_formats_and_check(args, folder, reference)
         check_smallest_eager_limits(args, folder, reference)
         check_differing_ranks(args, folder)
         check_suspended(args, folder, reference)

@@ -100,14 +100,31 @@ def check_window(args, rng, first, width):
                      f"{sorted(set(hits) ^ set(expected))[:5]}")
         # Each hit's prime powers as GNU factor writes them.
         sample = hits[:50]
-        factors = factor_with(args.factor, sample)
+        factors = factors_of = factor_with(args.factor, sample)
         for line, n in zip(lines[2:], sample):
             powers = "".join(f"{signed(p)} '{signed(k)} , " for p, k in factors[n])
             if line != f"{signed(n)}  Primfaktoren:{powers}":
                 sys.exit(f"hit line {line!r}, factor gives {powers!r}")
+        # The same hits in the formats for scripts: n alone; a table with σ
+        # as gp gives it and the factors as GNU factor does; their count.
+        search = ["--search", str(k1), str(k2), "--to", str(last), "--from", str(first)]
+        if run(args.program, *search, "--format", "numbers") != "".join(f"{n}\n" for n in hits):
+            sys.exit(f"--format numbers of {k1} {k2} from {first} differs from the hits")
+        rows = run(args.program, *search, "--format", "tsv").split("\n")
+        if rows[0] != "n\tk1\tk2\tsigma\tfactors" or rows[-1] != "" or len(rows) != len(hits) + 2:
+            sys.exit(f"--format tsv of {k1} {k2} from {first}: {rows[:2]}, {len(rows)} rows")
+        for row, n in zip(rows[1:], hits):
+            factors = "*".join(f"{p}^{k}" if k > 1 else str(p)
+                               for p, k in factors_of[n]) if n in factors_of else None
+            fields = row.split("\t")
+            if (fields[:4] != [str(n), str(k1), str(k2), str(sigmas[n - first])] or
+                    (factors is not None and fields[4] != factors)):
+                sys.exit(f"tsv row {row!r}: gp's sigma {sigmas[n - first]}, factor {factors}")
+        if run(args.program, *search, "--count") != f"{len(hits)}\n":
+            sys.exit(f"--count of {k1} {k2} from {first} is not the {len(hits)} hits")
         hits_total += len(hits)
     print(f"--search from {first}, {width} numbers: {len(conditions)} conditions, "
-          f"{hits_total} hits as gp's sigma gives them")
+          f"{hits_total} hits as gp's sigma gives them, also as numbers, a table and a count")
 
 
 def check_known_counts(args):
@@ -116,11 +133,13 @@ def check_known_counts(args):
         lines = run(args.program, "--search", "0", "1", "--to", str(10**k)).count("\n")
         if lines - 4 != count:
             sys.exit(f"primes up to 10^{k}: {lines - 4}, not {count}")
+    if run(args.program, "--search", "0", "1", "--to", "1e8", "--count") != "5761455\n":
+        sys.exit("--count of the primes up to 10^8 is not π(10^8)")
     perfect = run(args.program, "--search", "1", "0", "--to", "40000000")
     found = re.findall(r"^ (\d+)  ", perfect, re.M)
     if found != ["6", "28", "496", "8128", "33550336"]:
         sys.exit(f"perfect numbers: {found}")
-    print("π(10^k) for k ≤ 7 and the perfect numbers below 4·10^7 are right")
+    print("π(10^k) for k ≤ 7 (k = 8 by --count) and the perfect numbers below 4·10^7 are right")
 
 
 def check_interrupt(args):

@@ -40,7 +40,7 @@ endfunction()
 
 string(REPLACE "." "\\." version "${VERSION}")
 run(0 "^quandrelle ${version}\nCopyright [^\n]+\nLizenz GPL-3\\.0-or-later: [^\n]+\n$" --version)
-set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\|\n        --search K1 K2 --to L \\[--from A\\] \\[--output FILE\\] \\[--progress\\]\n                 \\[--threads N\\] \\|\n        --check FILE \\[--from A\\] \\[--to L\\] \\[--progress\\] \\[--threads N\\]\\]\n")
+set(usage "Aufruf: quandrelle \\[--help \\| --version \\| --report N \\|\n        --search K1 K2 --to L \\[--from A\\] \\[--format F \\| --count\\]\n                 \\[--output FILE\\] \\[--progress\\] \\[--threads N\\] \\|\n        --check FILE \\[--from A\\] \\[--to L\\] \\[--progress\\] \\[--threads N\\]\\]\n")
 run(0 "^${usage}\n.*--version   Version und Lizenz.*--report N .*--search K1 K2 --to L" --help)
 run(0 "^\n n = 8128\n Primzahlpotenzen 2 ' 6 ,  127 ' 1 , \n S\\(n\\)=  8128\n" --report 8128)
 run(0 "^\nSuche gestartet\n 6  Primfaktoren: 2 ' 1 ,  3 ' 1 , \n 28  [^\n]+\n\nSuche beendet\n$"
@@ -68,6 +68,14 @@ run(2 "K2 muss eine ganze Zahl von -9223372036854775808 bis 9223372036854775807 
     --search 1 -2^63-1 --to 10)
 run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 -2^63 --to 10)
 run(0 "^\nSuche gestartet\n 6  [^\n]+\n 28  [^\n]+\n\nSuche beendet\n$" --search 1 0 --to 100 --threads 1)
+# The formats for scripts, and the count.
+run(0 "^n\tk1\tk2\tsigma\tfactors\n6\t1\t0\t12\t2\\*3\n28\t1\t0\t56\t2\\^2\\*7\n$"
+    --search 1 0 --to 100 --format tsv)
+run(0 "^n\tk1\tk2\tsigma\tfactors\n1\t0\t0\t1\t1\n$" --search 0 0 --from 1 --to 5 --format tsv)
+run(0 "^6\n28\n$" --search 1 0 --to 100 --format numbers)
+run(0 "^\nSuche gestartet\n 6  [^\n]+\n 28  [^\n]+\n\nSuche beendet\n$" --search 1 0 --to 100 --format text)
+run(0 "^2\n$" --search 1 0 --to 100 --count)
+run(0 "^0\n$" --search 0 1 --to 1 --count)
 # A is 2 unless given, also where L is 1: no number.
 run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 0 --to 1)
 foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Option „-h“"
@@ -89,6 +97,11 @@ foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Opti
                        "--search;1;0;--to;9;--threads;--threads braucht eine Zahl"
                        "--search;1;0;--to;9;--threads;0;--threads braucht eine ganze Zahl von 1 bis [0-9]+ \\(die Kerne, die das Programm nutzen darf\\), nicht „0“"
                        "--search;1;0;--to;9;--threads;100000;--threads braucht eine ganze Zahl von 1 bis"
+                       "--format;tsv;--format und --count gehören zu --search"
+                       "--count;--format und --count gehören zu --search"
+                       "--search;1;0;--to;9;--format;xml;--format braucht text, numbers oder tsv, nicht „xml“"
+                       "--search;1;0;--to;9;--format;--format braucht text, numbers oder tsv"
+                       "--search;1;0;--to;9;--format;tsv;--count;--count schreibt nur die Zahl der Treffer, in keinem --format"
                        "--check;--check braucht einen Dateinamen"
                        "--check;<empty>;FILE von --check muss ein Dateiname sein, nicht „“"
                        "--check;f;--output;g;--output gehört zu --search, nicht zu --check"

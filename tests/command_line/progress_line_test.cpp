@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,18 @@ TEST(ProgressLine, FitsCharactersNotBytes) {
 #ifndef _WIN32
 
 constexpr char kErase[] = "\r\033[K";
+
+// The drawings, each after the erasing of the line before it. Appended piece
+// by piece: GCC 12 warns wrongly (array-bounds) of a chain of + on a
+// temporary string.
+std::string erased(std::initializer_list<const char*> drawings) {
+    std::string screen;
+    for (const char* drawing : drawings) {
+        screen += kErase;
+        screen += drawing;
+    }
+    return screen;
+}
 // Longer than the half second before the line is first shown, and than
 // the half second between two drawings.
 constexpr std::chrono::milliseconds kPastHalfASecond{600};
@@ -175,10 +188,10 @@ TEST(ProgressLine, FollowsTheTerminalsWidth) {
         line.update(100);
         terminal.resize(80); // with no SIGWINCH, as in the background
         line.update(100);
-        EXPECT_EQ(terminal.screen(), std::string(kErase) + "100,0" + kErase + "100");
+        EXPECT_EQ(terminal.screen(), erased({"100,0", "100"}));
         std::this_thread::sleep_for(kPastHalfASecond);
         line.update(100);
-        EXPECT_EQ(terminal.screen(), std::string(kErase) + "100,0 %");
+        EXPECT_EQ(terminal.screen(), erased({"100,0 %"}));
     }
     EXPECT_EQ(terminal.screen(), kErase);
 }
@@ -195,7 +208,7 @@ TEST(ProgressLine, TakesAnUnknownWidthForEighty) {
         line.update(100);
     }
     std::fclose(writer);
-    EXPECT_EQ(received(ends[0]), std::string(kErase) + "100,0 %" + kErase);
+    EXPECT_EQ(received(ends[0]), erased({"100,0 %", ""}));
     close(ends[0]);
 }
 

@@ -374,6 +374,43 @@ def check_memory_bound(program, folder):
           f"{out / 2**20:.0f} MiB to standard output")
 
 
+def check_formats(program, folder, whole):
+    """The formats for scripts and the count into a file: killed at random
+    moments, each goes on to what the same search writes to standard output,
+    its journal naming the format; a file of another format is another
+    search's."""
+    rng = random.Random(7)
+    for form in (["--format", "tsv"], ["--format", "numbers"], ["--count"]):
+        expected = run(program, [*SEARCH, *form])
+        if expected.returncode != 0:
+            fail(f"{form}: status {expected.returncode}")
+        path = os.path.join(folder, f"form{form[-1]}.txt")
+        for _ in range(3):
+            process = subprocess.Popen([program, *SEARCH, *form, "--output", path],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       env=ENVIRONMENT)
+            time.sleep(rng.uniform(0, 0.1))
+            process.kill()
+            process.wait()
+        done = run(program, [*SEARCH, *form, "--output", path])
+        with open(path) as lines, open(path + ".journal") as journal:
+            written = lines.read()
+            header = journal.read().split("\n")[1]
+        name = "count" if form == ["--count"] else f"format {form[-1]}"
+        if done.returncode != 0 or written != expected.stdout or not header.endswith(name):
+            fail(f"{form} into a file: status {done.returncode}, the file "
+                 f"{'matches' if written == expected.stdout else 'differs'}, {header!r}")
+        checked = run(program, ["--check", path])
+        if checked.returncode != 0 or not checked.stdout.endswith("alle stimmen\n"):
+            fail(f"--check of the {form} file: {checked.returncode} {checked.stdout!r}")
+    other = copy_of(whole, folder, "other.txt")
+    done = run(program, [*SEARCH, "--format", "tsv", "--output", other])
+    if done.returncode != 2 or "gehört zu einer anderen Suche" not in done.stderr:
+        fail(f"a text file continued as tsv: {done.returncode} {done.stderr!r}")
+    print("tsv, numbers and the count into a file: killed and continued to what standard output "
+          "gets; a file of another format refused")
+
+
 def check_full_disk(program, folder, reference):
     """On a disk of a megabyte (a tmpfs in a mount namespace of our own) the
     search fails with the cause and status 1; on a larger one the same
@@ -435,6 +472,7 @@ def main():
         check_file_errors(args.program, folder, whole)
         check_small_ones(args.program, folder, whole)
         check_memory_bound(args.program, folder)
+        check_formats(args.program, folder, whole)
         check_full_disk(args.program, folder, reference)
 
 
