@@ -209,14 +209,15 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last) {
         }
     }
     // The large prime's factor 1 + q, and the checksum in the same pass:
-    // reading σ once more for it alone would cost a few percent.
+    // reading σ once more for it alone would cost a few percent. Without a
+    // branch: whether a number has a large prime is as good as random, and
+    // a branch on it mispredicted every other time (a cofactor of 1 makes
+    // the factor 1).
     std::uint64_t sum = 0;
     std::uint64_t odd = 2 * start + 1;
     for (std::uint32_t i = 0; i < count; ++i, odd += 2) {
         Entry& entry = entries_[i];
-        if (entry.cofactor > 1) {
-            entry.sigma *= entry.cofactor + std::uint64_t{1};
-        }
+        entry.sigma *= entry.cofactor + static_cast<std::uint64_t>(entry.cofactor > 1);
         sum += entry.sigma * odd;
     }
     checksum_ = sum;
