@@ -226,24 +226,57 @@ def check_formats_and_check(args, folder, reference):
 
 
 def check_smallest_eager_limits(args, folder, reference):
-    """Open MPI's smallest eager limits over TCP, 56 bytes (it refuses less):
+    """The smallest eager limits over TCP that Open MPI takes (56 bytes in
+    Open MPI 4, 80 in Open MPI 5; it refuses less and names its minimum):
     every message longer than that waits until its receive is posted, and no
     send of the program may wait for one. Three ranks still write every prime
     of SEARCH, as one process does, to standard output and to the file."""
-    eager = ["--mca", "pml", "ob1", *TCP, "--mca", "btl_tcp_eager_limit", "56",
-             "--mca", "btl_tcp_rndv_eager_limit", "56"]
-    path = os.path.join(folder, "eager.txt")
+    def eager(limit):
+        return ["--mca", "pml", "ob1", *TCP, "--mca", "btl_tcp_eager_limit", str(limit),
+                "--mca", "btl_tcp_rndv_eager_limit", str(limit)]
+    limit = 56
     # A run takes a second or two; one that waits for ever is ended.
-    streamed = run(mpirun(args, 3, *eager) + SEARCH, timeout=120)
+    streamed = run(mpirun(args, 3, *eager(limit)) + SEARCH, timeout=120)
+    least = re.search(r"BTL eager limit minimum: *(\d+)", streamed.stdout + streamed.stderr)
+    if streamed.returncode != 0 and least and int(least.group(1)) > limit:
+        limit = int(least.group(1))
+        streamed = run(mpirun(args, 3, *eager(limit)) + SEARCH, timeout=120)
     if streamed.returncode != 0 or streamed.stdout != reference.lines:
-        fail(f"eager limits of 56 bytes, to standard output: {streamed.returncode} "
+        fail(f"eager limits of {limit} bytes, to standard output: {streamed.returncode} "
              f"{streamed.stderr}")
-    filed = run(mpirun(args, 3, *eager) + [*SEARCH, "--output", path], timeout=120)
+    path = os.path.join(folder, "eager.txt")
+    filed = run(mpirun(args, 3, *eager(limit)) + [*SEARCH, "--output", path], timeout=120)
     if filed.returncode != 0 or read(path) != reference.file or \
             read(path + ".journal") != reference.journal:
-        fail(f"eager limits of 56 bytes, to a file: {filed.returncode} {filed.stderr}")
-    print("3 ranks with eager limits of 56 bytes over TCP: the lines of one process on standard "
-          "output, its file and journal")
+        fail(f"eager limits of {limit} bytes, to a file: {filed.returncode} {filed.stderr}")
+    print(f"3 ranks with eager limits of {limit} bytes over TCP, the least Open MPI takes: the "
+          f"lines of one process on standard output, its file and journal")
+
+
+def launches_apart(args, folder, first, then, limit, output):
+    """mpirun's command for `first` ranks of --search 2 0 and `then` of
+    --search 1 0: mpirun's A : B where it can launch that; Open MPI 5.0.7
+    (Debian 13) crashes on any A : B, and there each rank starts a script
+    that starts the program with the options of its rank."""
+    if args.apart is None:
+        probe = run([args.mpirun, "-n", "1", "true", ":", "-n", "1", "true"], timeout=60)
+        args.apart = probe.returncode == 0
+    if args.apart:
+        return [args.mpirun, "--bind-to", "none",
+                "-n", str(first), args.program, "--search", "2", "0", *limit, *output, ":",
+                "-n", str(then), args.program, "--search", "1", "0", *limit, *output]
+    script = os.path.join(folder, "apart.sh")
+    with open(script, "w") as text:
+        text.write(f"""#!/bin/sh
+rank=${{OMPI_COMM_WORLD_RANK:-$PMIX_RANK}}
+if [ "$rank" -lt {first} ]; then k1=2; else k1=1; fi
+program=$1
+shift
+exec "$program" --search "$k1" 0 "$@"
+""")
+    os.chmod(script, 0o755)
+    return [args.mpirun, "--bind-to", "none", "-n", str(first + then), script, args.program,
+            *limit, *output]
 
 
 def check_differing_ranks(args, folder):
@@ -254,9 +287,7 @@ def check_differing_ranks(args, folder):
     limit = ["--to", "1000000"]
     for first, then in [(1, 2), (2, 1)]:
         for output in [[], ["--output", path]]:
-            command = [args.mpirun, "--bind-to", "none",
-                       "-n", str(first), args.program, "--search", "2", "0", *limit, *output, ":",
-                       "-n", str(then), args.program, "--search", "1", "0", *limit, *output]
+            command = launches_apart(args, folder, first, then, limit, output)
             done = run(command, timeout=120, environment=QUICK_ABORT)
             # mpirun adds its own notice of a rank that ended with a status.
             said = [line for line in done.stderr.split("\n") if line.startswith("quandrelle-mpi")]
@@ -269,8 +300,9 @@ def check_differing_ranks(args, folder):
                      f"the program said {said}")
             if os.path.exists(path) or os.path.exists(path + ".journal"):
                 fail(f"{case}: the file or its journal was made")
-    print("ranks started with other options than rank 0: status 2, nothing written, one line "
-          "naming the first that differs")
+    print(f"ranks started with other options than rank 0 ({'A : B' if args.apart else 'a script'}"
+          f" that starts each rank with its own): status 2, nothing written, one line naming the "
+          f"first that differs")
 
 
 def suspend(process, ranks):
@@ -462,6 +494,13 @@ def interrupt_lines(args, search, to_group):
     return lines, ranks_ended
 
 
+def open_mpi_major(args):
+    """The major version of the Open MPI that mpirun is, or 0."""
+    version = run([args.mpirun, "--version"], timeout=60).stdout
+    found = re.search(r"\(Open MPI\) (\d+)\.", version)
+    return int(found.group(1)) if found else 0
+
+
 def check_ctrl_c_with_lines_on_standard_output(args):
     """Ctrl+C to mpirun (its process group, and mpirun alone) while rank 0
     writes many lines to standard output: mpirun sends the ranks SIGCONT and
@@ -479,6 +518,21 @@ def check_ctrl_c_with_lines_on_standard_output(args):
             fail(f"Ctrl+C to {to_whom}: the search ended before it, {ATTEMPTS} times")
         lines, ranks_ended = outcome
         stopped = re.search(r"\n\nSuche abgebrochen bei (\d+)\n$", lines)
+        if not stopped and open_mpi_major(args) >= 5:
+            # Open MPI 5's mpirun (prterun) reads no more of the ranks' pipes
+            # once it ends the job, and what they still write is lost with
+            # them: the lines end whole, where it stopped reading.
+            last = re.search(r"^ (\d+)  [^\n]*\n$", lines, re.M | re.S) if lines.endswith("\n") \
+                else None
+            hits = re.findall(r"^ (\d+)  ", lines, re.M)
+            before = run([args.single, *search[:5], "--to", hits[-1]]) if hits else None
+            if not last or not before or \
+                    lines != before.stdout.removesuffix("\nSuche beendet\n"):
+                fail(f"Ctrl+C to {to_whom} (Open MPI 5): the lines end {lines[-120:]!r}")
+            print(f"Ctrl+C to {to_whom}, lines on standard output (Open MPI 5): every rank "
+                  f"ended {ranks_ended:.2f} s after it; {len(hits)} whole lines, the search's, "
+                  f"and no abort line, which its mpirun no longer reads")
+            continue
         if not stopped:
             fail(f"Ctrl+C to {to_whom}: the lines end {lines[-120:]!r}")
         before = run([args.single, *search[:5], "--to", str(int(stopped.group(1)) - 1)])
@@ -498,6 +552,7 @@ def main():
     parser.add_argument("--single", required=True)
     parser.add_argument("--gp", required=True)
     args = parser.parse_args()
+    args.apart = None  # whether mpirun launches A : B
     with tempfile.TemporaryDirectory() as folder:
         reference = check_lines_and_journals(args, folder)
         check_formats_and_check(args, folder, reference)
