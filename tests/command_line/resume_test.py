@@ -354,20 +354,23 @@ def peak_memory(program, arguments, done):
 def check_memory_bound(program, folder):
     """Where hits are dense, the lines of a part go to the file as they are
     made: the run into a file needs hardly more memory than the one to
-    standard output, although each part here has some 20 MB of lines."""
-    dense = ["--search", "0", "1", "--from", str(FIRST), "--to", str(FIRST + 256 * 10**7)]
+    standard output (what the sieve holds varies by a few megabytes from run
+    to run on a busy machine), although each part here has some 80 MB of
+    lines."""
+    part = 80 * 10**6
+    dense = ["--search", "0", "1", "--from", str(FIRST), "--to", str(FIRST + 256 * 4 * 10**7)]
     path = os.path.join(folder, "dense.txt")
     written = [0]
 
-    def three_parts(_):
+    def parts_written(_):
         written[0] = os.path.getsize(path) if os.path.exists(path) else 0
-        return written[0] > 3 * 20 * 10**6
+        return written[0] > 1.5 * part
 
-    into, took = peak_memory(program, [*dense, "--output", path], three_parts)
-    if written[0] < 3 * 20 * 10**6:
+    into, took = peak_memory(program, [*dense, "--output", path], parts_written)
+    if written[0] < 1.5 * part:
         fail(f"the dense search wrote only {written[0]} bytes in a minute")
     out, _ = peak_memory(program, dense, lambda seconds: seconds >= took)
-    if into > out + 10 * 2**20:
+    if into > out + 32 * 2**20:
         fail(f"a dense search into a file needed {into / 2**20:.0f} MiB, to standard output "
              f"{out / 2**20:.0f} MiB")
     print(f"memory of a dense search: {into / 2**20:.0f} MiB into a file, "
