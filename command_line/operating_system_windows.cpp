@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace quandrelle::os {
@@ -118,6 +119,10 @@ bool lockFile(int fd, bool exclusive) {
 }
 
 long readAt(int fd, std::uint64_t offset, char* data, std::size_t size) {
+    // A seek and a read, which threads that read one file at once must not
+    // interleave: Windows' C library has no pread.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> lock(oneAtATime);
     if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) {
         return -1;
     }

@@ -279,7 +279,7 @@ def search_into_a_file(given):
             fail(f"--output going on: status {again.returncode}, the file differs")
         finished = into_file(search)
         other = into_file(["--search", "0", "2", "--from", "1000000", "--to", "9000000"])
-        if finished.returncode != 0 or b"ganze Suche schon" not in finished.stdout or \
+        if finished.returncode != 0 or b"ganze Suche schon" not in finished.stderr or \
                 other.returncode != 2 or contents() != expected:
             fail(f"--output finished {finished.returncode}, another search {other.returncode}")
     print("ok   --output: the search's lines in a file, gone on with after a stop, a finished "
