@@ -520,18 +520,18 @@ def check_ctrl_c_with_lines_on_standard_output(args):
         stopped = re.search(r"\n\nSuche abgebrochen bei (\d+)\n$", lines)
         if not stopped and open_mpi_major(args) >= 5:
             # Open MPI 5's mpirun (prterun) reads no more of the ranks' pipes
-            # once it ends the job, and what they still write is lost with
-            # them: the lines end whole, where it stopped reading.
-            last = re.search(r"^ (\d+)  [^\n]*\n$", lines, re.M | re.S) if lines.endswith("\n") \
-                else None
-            hits = re.findall(r"^ (\d+)  ", lines, re.M)
+            # once it ends the job, and may end in the middle of passing a
+            # write on: what came, up to its last whole line, is the
+            # search's lines, and no abort line follows.
+            whole = lines[:lines.rfind("\n") + 1]
+            hits = re.findall(r"^ (\d+)  ", whole, re.M)
             before = run([args.single, *search[:5], "--to", hits[-1]]) if hits else None
-            if not last or not before or \
-                    lines != before.stdout.removesuffix("\nSuche beendet\n"):
+            if not before or whole != before.stdout.removesuffix("\nSuche beendet\n"):
                 fail(f"Ctrl+C to {to_whom} (Open MPI 5): the lines end {lines[-120:]!r}")
             print(f"Ctrl+C to {to_whom}, lines on standard output (Open MPI 5): every rank "
-                  f"ended {ranks_ended:.2f} s after it; {len(hits)} whole lines, the search's, "
-                  f"and no abort line, which its mpirun no longer reads")
+                  f"ended {ranks_ended:.2f} s after it; {len(hits)} lines, the search's"
+                  f"{'' if whole == lines else ', then part of one'}, and no abort line, "
+                  f"which its mpirun no longer reads")
             continue
         if not stopped:
             fail(f"Ctrl+C to {to_whom}: the lines end {lines[-120:]!r}")
