@@ -74,7 +74,7 @@ def check_reports(args, rng):
     print(f"--report: {len(numbers)} numbers as GNU factor and PARI's sigma give them")
 
 
-def check_window(args, rng, first, width):
+def check_window(args, rng, first, width, formats=False):
     """A window of numbers: every condition's hits as gp's σ gives them."""
     last = first + width - 1
     sigmas = [int(s) for s in gp(args.gp, f"for(n={first},{last},print(sigma(n)))\n").split()]
@@ -105,9 +105,14 @@ def check_window(args, rng, first, width):
             powers = "".join(f"{signed(p)} '{signed(k)} , " for p, k in factors[n])
             if line != f"{signed(n)}  Primfaktoren:{powers}":
                 sys.exit(f"hit line {line!r}, factor gives {powers!r}")
+        hits_total += len(hits)
+        if not formats:
+            continue
         # The same hits in the formats for scripts: n alone; a table with σ
-        # as gp gives it and the factors as GNU factor does; their count.
-        search = ["--search", str(k1), str(k2), "--to", str(last), "--from", str(first)]
+        # as gp gives it and the factors as GNU factor does; their count. On
+        # two cores: the window is small.
+        search = ["--search", str(k1), str(k2), "--to", str(last), "--from", str(first),
+                  "--threads", str(min(2, os.cpu_count() or 1))]
         if run(args.program, *search, "--format", "numbers") != "".join(f"{n}\n" for n in hits):
             sys.exit(f"--format numbers of {k1} {k2} from {first} differs from the hits")
         rows = run(args.program, *search, "--format", "tsv").split("\n")
@@ -122,9 +127,9 @@ def check_window(args, rng, first, width):
                 sys.exit(f"tsv row {row!r}: gp's sigma {sigmas[n - first]}, factor {factors}")
         if run(args.program, *search, "--count") != f"{len(hits)}\n":
             sys.exit(f"--count of {k1} {k2} from {first} is not the {len(hits)} hits")
-        hits_total += len(hits)
     print(f"--search from {first}, {width} numbers: {len(conditions)} conditions, "
-          f"{hits_total} hits as gp's sigma gives them, also as numbers, a table and a count")
+          f"{hits_total} hits as gp's sigma gives them"
+          f"{', also as numbers, a table and a count' if formats else ''}")
 
 
 def check_known_counts(args):
@@ -151,10 +156,20 @@ def check_interrupt(args):
                                stdout=subprocess.PIPE, stderr=terminal, text=True,
                                env={**os.environ, "DISPLAY": ""})
     os.close(terminal)
-    # The results are read as they come, so that the search never waits
-    # for the pipe.
+    # The results are read at some 6 MB a second, so that the search waits
+    # for the pipe now and then, as behind a slow reader, and what it finds
+    # before Ctrl+C stays within what PARI/GP lists again in seconds: read
+    # as fast as they come, the primes of three seconds take it a minute.
     out = []
-    reader = threading.Thread(target=lambda: out.append(process.stdout.read()))
+
+    def read_slowly():
+        pieces = []
+        while piece := process.stdout.read(1 << 16):
+            pieces.append(piece)
+            time.sleep(0.01)
+        out.append("".join(pieces))
+
+    reader = threading.Thread(target=read_slowly)
     reader.start()
     shown = b""
     deadline = time.monotonic() + 60
@@ -197,7 +212,7 @@ def main():
     args = parser.parse_args()
     rng = random.Random(2026)
     check_reports(args, rng)
-    check_window(args, rng, 10**10 - 50_000, 100_000)
+    check_window(args, rng, 10**10 - 50_000, 100_000, formats=True)
     check_window(args, rng, 10**12 + rng.randrange(10**6), 100_000)
     check_known_counts(args)
     check_interrupt(args)

@@ -358,7 +358,9 @@ def check_memory_bound(program, folder):
     to run on a busy machine), although each part here has some 80 MB of
     lines."""
     part = 80 * 10**6
-    dense = ["--search", "0", "1", "--from", str(FIRST), "--to", str(FIRST + 256 * 4 * 10**7)]
+    # On two cores: the bound is the same, the cost a fraction.
+    dense = ["--search", "0", "1", "--from", str(FIRST), "--to", str(FIRST + 256 * 4 * 10**7),
+             "--threads", str(min(2, os.cpu_count() or 1))]
     path = os.path.join(folder, "dense.txt")
     written = [0]
 
