@@ -100,7 +100,10 @@ def check_kills(program, folder, whole, took):
                 process.kill()
                 process.wait()
                 kills += 1
-            errors = process.stderr.read()
+            # A kill in the middle of LeakSanitizer's check at the end of a
+            # sanitizer build leaves its words, not the program's.
+            errors = re.sub(rb"==\d+==Unable to get registers from thread \d+\.\n", b"",
+                            process.stderr.read())
             if process.returncode == 0:
                 break
             if process.returncode != -signal.SIGKILL or errors:
