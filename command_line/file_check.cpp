@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <numeric>
 #include <utility>
 
 namespace quandrelle {
@@ -67,13 +66,9 @@ void FileCheck::read() {
     }
     journal_ = std::move(*journal);
     plan_.emplace(journal_.search.from, journal_.search.to);
-    for (std::size_t i = 0; i < journal_.parts.size(); ++i) {
-        const JournalPart& part = journal_.parts[i];
-        if (i >= plan_->count() || part.first != plan_->first(i) || part.last != plan_->last(i)) {
-            noSearch(inGermanQuotes(journalPath) + ", Zeile " + std::to_string(i + 3) +
-                     ": kein Teil seiner Suche");
-            return;
-        }
+    if (const std::size_t bad = firstPartNotIn(journal_, *plan_); bad < journal_.parts.size()) {
+        noSearch(inGermanQuotes(journalPath) + ", Zeile " + std::to_string(bad + 3) +
+                 ": kein Teil seiner Suche");
     }
 }
 
@@ -146,11 +141,7 @@ bool FileCheck::endPart(const Piece& last) {
 void FileCheck::checkEnds(std::uint64_t first, std::uint64_t end) {
     const std::vector<JournalPart>& parts = journal_.parts;
     const std::string started = startedText(journal_.search);
-    const std::string finished = finishedText(
-        journal_.search, std::accumulate(parts.begin(), parts.end(), std::uint64_t{0},
-                                         [](std::uint64_t sum, const JournalPart& part) {
-                                             return sum + part.hits;
-                                         }));
+    const std::string finished = finishedText(journal_.search, hitsOf(journal_));
     std::string bytes;
     if (first == 0 && bytesAt(file_, 0, started.size(), bytes) && bytes != started) {
         disagreements_.push_back("Die erste Zeile ist nicht „" +

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <numeric>
 
 namespace quandrelle {
 
@@ -49,6 +50,22 @@ std::string journalPartLine(const JournalPart& part, int version) {
                       part.first, part.last, part.hits, part.checksum, part.bytes);
     }
     return line;
+}
+
+std::size_t firstPartNotIn(const Journal& journal, const PartPlan& plan) {
+    const std::vector<JournalPart>& parts = journal.parts;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i >= plan.count() || parts[i].first != plan.first(i) || parts[i].last != plan.last(i)) {
+            return i;
+        }
+    }
+    return parts.size();
+}
+
+std::uint64_t hitsOf(const Journal& journal) {
+    return std::accumulate(
+        journal.parts.begin(), journal.parts.end(), std::uint64_t{0},
+        [](std::uint64_t sum, const JournalPart& part) { return sum + part.hits; });
 }
 
 std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) {

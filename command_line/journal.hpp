@@ -17,6 +17,7 @@
 // Two runs of the same search write the same journal, wherever they ran and
 // however many processes they took: where they differ, `diff` names the part.
 
+#include "part_plan.hpp"
 #include "report_and_search.hpp"
 
 #include <cstdint>
@@ -50,6 +51,12 @@ struct Journal {
 
 std::string journalHeader(const SearchRequest& search, int version);
 std::string journalPartLine(const JournalPart& part, int version);
+
+// The first of the journal's parts that is not the part of `plan` at its
+// place, or the number of parts where every one is.
+std::size_t firstPartNotIn(const Journal& journal, const PartPlan& plan);
+// The hits of all the journal's parts.
+std::uint64_t hitsOf(const Journal& journal);
 
 // The journal in `text`, or nothing where its first two lines are not a
 // journal's header (then `searchLineOnly` says whether only the second one

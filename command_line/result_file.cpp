@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <numeric>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -235,22 +234,16 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
     }
     version_ = journal->version;
     const std::vector<JournalPart>& parts = journal->parts;
-    for (std::size_t i = 0; i <= parts.size(); ++i) {
-        const bool bad = i == parts.size()
-                             ? journal->badLine != 0
-                             : i >= plan_.count() || parts[i].first != plan_.first(i) ||
-                                   parts[i].last != plan_.last(i);
-        if (bad) {
-            refuse(inGermanQuotes(journalPath_) + ", Zeile " + std::to_string(i + 3) +
-                   ": kein Teil dieser Suche" + kUnchanged);
-            return;
-        }
+    // A line that is no part line ends the parts read: it comes right after them.
+    if (const std::size_t bad = firstPartNotIn(*journal, plan_);
+        bad < parts.size() || journal->badLine != 0) {
+        refuse(inGermanQuotes(journalPath_) + ", Zeile " + std::to_string(bad + 3) +
+               ": kein Teil dieser Suche" + kUnchanged);
+        return;
     }
     partsDone_ = parts.size();
     journalBytes_ = journal->bytes;
-    hits_ =
-        std::accumulate(parts.begin(), parts.end(), std::uint64_t{0},
-                        [](std::uint64_t sum, const JournalPart& part) { return sum + part.hits; });
+    hits_ = hitsOf(*journal);
     const std::string mismatch = inGermanQuotes(path_) + " passt nicht zu seinem Journal";
     if (created_) {
         refuse(mismatch + ", das es ohne die Datei gibt" + kUnchanged);
@@ -430,9 +423,7 @@ bool ResultFile::finish(bool complete, std::uint64_t /*next*/) {
         if (!os::truncateFile(file_, bytes_)) {
             return fail(path_, "schreiben");
         }
-        last =
-            abortedText(request_, partsDone_ < plan_.count() ? plan_.first(partsDone_)
-                                                             : plan_.last(plan_.count() - 1) + 1);
+        last = abortedText(request_, doneBefore());
     }
     if (!append(file_, path_, last)) {
         return false;

@@ -55,6 +55,11 @@ public:
     // Why it was refused or failed, in one line naming the file.
     [[nodiscard]] const std::string& why() const { return why_; }
     [[nodiscard]] std::uint64_t partsDone() const { return partsDone_; }
+    // The first number of the first part not done, or past the search's end.
+    [[nodiscard]] std::uint64_t doneBefore() const {
+        return partsDone_ < plan_.count() ? plan_.first(partsDone_)
+                                          : plan_.last(plan_.count() - 1) + 1;
+    }
     // The hits of the parts done.
     [[nodiscard]] std::uint64_t hits() const { return hits_; }
     [[nodiscard]] const std::string& path() const { return path_; }

@@ -122,10 +122,7 @@ int searchToFile(const SearchRequest& request, const std::string& path, std::FIL
         } else {
             std::fprintf(progress,
                          "%s: „%s“ ist fertig bis vor %llu; derselbe Befehl setzt die Suche fort\n",
-                         program, path.c_str(),
-                         static_cast<unsigned long long>(file.partsDone() < plan.count()
-                                                             ? plan.first(file.partsDone())
-                                                             : request.to + 1));
+                         program, path.c_str(), static_cast<unsigned long long>(file.doneBefore()));
         }
     }
     return status;
