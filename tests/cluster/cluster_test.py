@@ -203,13 +203,12 @@ def check_formats_and_check(args, folder, reference):
     for form in (["--format", "tsv"], ["--format", "numbers"], ["--count"]):
         single = run([args.single, *SEARCH, *form])
         path = os.path.join(folder, f"ranks-{form[-1]}.txt")
-        # A core a rank: three ranks, the same search.
-        streamed = run(mpirun(args, 3) + [*SEARCH, *form, "--threads", "1"])
-        filed = run(mpirun(args, 3) + [*SEARCH, *form, "--output", path, "--threads", "1"])
+        streamed = run(mpirun(args, 3) + [*SEARCH, *form])
+        filed = run(mpirun(args, 3) + [*SEARCH, *form, "--output", path])
         if (single.returncode != 0 or streamed.stdout != single.stdout or filed.returncode != 0
                 or read(path) != single.stdout):
             fail(f"3 ranks, {form}: status {streamed.returncode} and {filed.returncode}, not "
-                 f"the lines of one process")
+                 f"the lines of one process\n{streamed.stderr[-2000:]}{filed.stderr[-2000:]}")
     path = os.path.join(folder, "checked.txt")
     with open(path, "w") as lines, open(path + ".journal", "w") as journal:
         at = reference.file.index("1", len(reference.file) // 2)
