@@ -77,6 +77,7 @@ public:
         std::uint64_t end;
         std::span<const std::uint64_t> hits;        // those that meet the condition, ascending
         std::span<const std::uint64_t> largePrimes; // DivisorSumSieve::largePrime of each hit
+        std::span<const std::uint64_t> sigmas;      // σ of each hit
         std::uint64_t checksum;                     // DivisorSumSieve::checksum of the block
     };
 
@@ -128,6 +129,7 @@ private:
     struct Slot {
         std::vector<std::uint64_t> hits;
         std::vector<std::uint64_t> largePrimes;
+        std::vector<std::uint64_t> sigmas;
         std::vector<std::size_t> ends;        // where each block's hits end
         std::vector<std::uint64_t> checksums; // each block's
         SearchCondition condition;            // the one its hits were found under
@@ -135,6 +137,7 @@ private:
         void clear() {
             hits.clear();
             largePrimes.clear();
+            sigmas.clear();
             ends.clear();
             checksums.clear();
         }

@@ -337,8 +337,9 @@ std::string askedFor(const ReadOptions& read) {
     const Options& options = read.options;
     return std::to_string(static_cast<int>(options.command)) + ' ' +
            std::to_string(options.search.k1) + ' ' + std::to_string(options.search.k2) + ' ' +
-           std::to_string(options.search.from) + ' ' + std::to_string(options.search.to) + ' ' +
-           std::to_string(static_cast<int>(options.search.format)) + ' ' +
+           std::to_string(options.search.k1Span) + ' ' + std::to_string(options.search.k2Span) +
+           ' ' + std::to_string(options.search.from) + ' ' + std::to_string(options.search.to) +
+           ' ' + std::to_string(static_cast<int>(options.search.format)) + ' ' +
            std::to_string(static_cast<int>(options.search.count)) + ' ' +
            (options.output ? "1" + *options.output : "0") + ' ' +
            (options.check ? "1" + *options.check : "0") + ' ' + std::to_string(options.checkFrom) +
@@ -421,7 +422,7 @@ int runCluster(int argc, char* argv[]) {
         if (read.options.check) {
             // Only rank 0 reads FILE; the others learn its search, or that
             // there is none.
-            std::array<std::int64_t, 7> asked{};
+            std::array<std::int64_t, 9> asked{};
             if (rank == 0) {
                 check.emplace(*read.options.check);
                 const SearchRequest& found = check->search();
@@ -431,7 +432,9 @@ int runCluster(int argc, char* argv[]) {
                          static_cast<std::int64_t>(found.from),
                          static_cast<std::int64_t>(found.to),
                          static_cast<std::int64_t>(found.format),
-                         found.count ? 1 : 0};
+                         found.count ? 1 : 0,
+                         static_cast<std::int64_t>(found.k1Span),
+                         static_cast<std::int64_t>(found.k2Span)};
             }
             MPI_Bcast(asked.data(), static_cast<int>(asked.size()), MPI_INT64_T, 0, MPI_COMM_WORLD);
             search = {asked[1],
@@ -439,7 +442,9 @@ int runCluster(int argc, char* argv[]) {
                       static_cast<std::uint64_t>(asked[3]),
                       static_cast<std::uint64_t>(asked[4]),
                       static_cast<SearchFormat>(asked[5]),
-                      asked[6] != 0};
+                      asked[6] != 0,
+                      static_cast<std::uint64_t>(asked[7]),
+                      static_cast<std::uint64_t>(asked[8])};
             if (asked[0] != 0) {
                 exitStatus = rank == 0 ? check->run(0, 0, nullptr, stop, kProgram, 0) : 0;
                 MPI_Finalize();

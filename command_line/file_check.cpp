@@ -77,6 +77,7 @@ void FileCheck::start(std::uint64_t part) {
     at_ = part == 0 ? startedText(journal_.search).size() : journal_.parts[part - 1].bytes;
     linesDiffer_ = false;
     hash_ = ByteHash();
+    counts_.clear();
 }
 
 bool FileCheck::write(std::uint64_t part, std::string_view lines) {
@@ -85,6 +86,10 @@ bool FileCheck::write(std::uint64_t part, std::string_view lines) {
     }
     if (part_ != part) {
         start(part);
+    }
+    if (journal_.search.count) {
+        counts_ += lines; // FILE holds none of them
+        return true;
     }
     hash_.add(lines);
     if (lines.empty() || linesDiffer_) {
@@ -118,6 +123,9 @@ bool FileCheck::endPart(const Piece& last) {
         differ.push_back("die Zahl der Treffer (" + std::to_string(part.hits) + " im Journal, " +
                          std::to_string(last.hits) + " gesiebt)");
     }
+    if (counts_ != part.counts) {
+        differ.emplace_back("die Treffer der Paare");
+    }
     if (last.checksum != part.checksum) {
         differ.emplace_back("die Prüfsumme von σ");
     }
@@ -141,7 +149,8 @@ bool FileCheck::endPart(const Piece& last) {
 void FileCheck::checkEnds(std::uint64_t first, std::uint64_t end) {
     const std::vector<JournalPart>& parts = journal_.parts;
     const std::string started = startedText(journal_.search);
-    const std::string finished = finishedText(journal_.search, hitsOf(journal_));
+    const std::string finished =
+        finishedText(journal_.search, hitsOf(journal_), countsOf(journal_));
     std::string bytes;
     if (first == 0 && bytesAt(file_, 0, started.size(), bytes) && bytes != started) {
         disagreements_.push_back("Die erste Zeile ist nicht „" +

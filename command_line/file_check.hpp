@@ -81,6 +81,7 @@ private:
     std::uint64_t at_ = 0;
     bool linesDiffer_ = false;
     ByteHash hash_;
+    std::string counts_; // a count's with ranges, of the part being checked
     std::uint64_t checked_ = 0;
     std::vector<std::string> disagreements_;
 };

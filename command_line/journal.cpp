@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal.hpp"
 
+#include "hit_tally.hpp"
 #include "search_lines.hpp"
 
 #include <algorithm>
@@ -28,9 +29,10 @@ std::vector<std::string_view> wholeLines(std::string_view text) {
 
 std::string journalHeader(const SearchRequest& search, int version) {
     // The text format's search line is 1.3's: its files go on as they are.
-    return kFirstLine + std::to_string(version) + "\nsearch " + std::to_string(search.k1) + " " +
-           std::to_string(search.k2) + " from " + std::to_string(search.from) + " to " +
-           std::to_string(search.to) +
+    return kFirstLine + std::to_string(version) + "\nsearch " +
+           coefficientText(search.k1, search.k1Span) + " " +
+           coefficientText(search.k2, search.k2Span) + " from " + std::to_string(search.from) +
+           " to " + std::to_string(search.to) +
            (search.format != SearchFormat::Text
                 ? " format " + std::string(formatName(search.format))
                 : std::string()) +
@@ -39,17 +41,25 @@ std::string journalHeader(const SearchRequest& search, int version) {
 
 std::string journalPartLine(const JournalPart& part, int version) {
     char line[160];
+    // Each count "k1 TAB k2 TAB hits LF" as " k1,k2,hits".
+    std::string counts = part.counts;
+    std::ranges::replace(counts, '\t', ',');
+    std::ranges::replace(counts, '\n', ' ');
+    if (!counts.empty()) {
+        counts.pop_back();
+        counts.insert(0, " ");
+    }
     if (version >= 2) {
         std::snprintf(line, sizeof line,
                       "part %" PRIu64 " %" PRIu64 " %" PRIu64 " %016" PRIx64 " %016" PRIx64
-                      " %" PRIu64 "\n",
+                      " %" PRIu64,
                       part.first, part.last, part.hits, part.checksum, part.hash, part.bytes);
     } else {
         std::snprintf(line, sizeof line,
-                      "part %" PRIu64 " %" PRIu64 " %" PRIu64 " %016" PRIx64 " %" PRIu64 "\n",
+                      "part %" PRIu64 " %" PRIu64 " %" PRIu64 " %016" PRIx64 " %" PRIu64,
                       part.first, part.last, part.hits, part.checksum, part.bytes);
     }
-    return line;
+    return line + counts + "\n";
 }
 
 std::size_t firstPartNotIn(const Journal& journal, const PartPlan& plan) {
@@ -68,6 +78,14 @@ std::uint64_t hitsOf(const Journal& journal) {
         [](std::uint64_t sum, const JournalPart& part) { return sum + part.hits; });
 }
 
+std::string countsOf(const Journal& journal) {
+    HitTally tally;
+    for (const JournalPart& part : journal.parts) {
+        tally.add(part.counts);
+    }
+    return tally.lines();
+}
+
 std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) {
     searchLineOnly = false;
     const std::vector<std::string_view> lines = wholeLines(text);
@@ -84,16 +102,25 @@ std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) 
     }
     journal.searchLine = std::string(lines[1]);
     SearchRequest& search = journal.search;
-    long long k1 = 0;
-    long long k2 = 0;
+    // "search K1 K2 from A to L", K1 and K2 a number or a range.
+    const std::size_t k1At = std::string_view("search ").size();
+    const std::size_t k2At = journal.searchLine.find(' ', k1At) + 1;
+    const std::size_t fromAt = journal.searchLine.find(' ', std::max(k2At, k1At)) + 1;
     unsigned long long from = 0;
     unsigned long long to = 0;
     int numbers = 0;
-    if (std::sscanf(journal.searchLine.c_str(), "search %lld %lld from %llu to %llu%n", &k1, &k2,
-                    &from, &to, &numbers) != 4) {
+    if (!journal.searchLine.starts_with("search ") || k2At == 0 || fromAt == 0 ||
+        !readCoefficient(std::string_view(journal.searchLine).substr(k1At, k2At - 1 - k1At),
+                         search.k1, search.k1Span) ||
+        !readCoefficient(std::string_view(journal.searchLine).substr(k2At, fromAt - 1 - k2At),
+                         search.k2, search.k2Span) ||
+        std::sscanf(journal.searchLine.c_str() + fromAt, "from %llu to %llu%n", &from, &to,
+                    &numbers) != 2) {
         return std::nullopt;
     }
-    search = {k1, k2, from, to};
+    search.from = from;
+    search.to = to;
+    numbers += static_cast<int>(fromAt);
     std::string_view rest =
         std::string_view(journal.searchLine).substr(static_cast<std::size_t>(numbers));
     constexpr std::string_view kFormat = " format ";
@@ -119,14 +146,25 @@ std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) 
         const std::string line(lines[i]);
         unsigned long long value[6] = {};
         const int fields = journal.version >= 2 ? 6 : 5;
+        int end = 0;
         const int read =
             journal.version >= 2
-                ? std::sscanf(line.c_str(), "part %llu %llu %llu %llx %llx %llu", &value[0],
-                              &value[1], &value[2], &value[3], &value[4], &value[5])
-                : std::sscanf(line.c_str(), "part %llu %llu %llu %llx %llu", &value[0], &value[1],
-                              &value[2], &value[3], &value[5]);
-        const JournalPart part{value[0], value[1], value[2], value[3], value[4], value[5]};
-        if (read != fields || journalPartLine(part, journal.version) != line + "\n") {
+                ? std::sscanf(line.c_str(), "part %llu %llu %llu %llx %llx %llu%n", &value[0],
+                              &value[1], &value[2], &value[3], &value[4], &value[5], &end)
+                : std::sscanf(line.c_str(), "part %llu %llu %llu %llx %llu%n", &value[0], &value[1],
+                              &value[2], &value[3], &value[5], &end);
+        JournalPart part{value[0], value[1], value[2], value[3], value[4], value[5]};
+        // The counts of a count with ranges, as lines, which must add up.
+        if (read == fields && search.count && search.ranges() &&
+            static_cast<std::size_t>(end) < line.size()) {
+            part.counts = line.substr(static_cast<std::size_t>(end) + 1) + " ";
+            std::ranges::replace(part.counts, ',', '\t');
+            std::ranges::replace(part.counts, ' ', '\n');
+        }
+        HitTally tally;
+        if (read != fields || journalPartLine(part, journal.version) != line + "\n" ||
+            !tally.add(part.counts) ||
+            (search.count && search.ranges() && tally.total() != part.hits)) {
             journal.badLine = i + 1;
             break;
         }

@@ -4,14 +4,16 @@
 // FILE is done. It is plain text:
 //
 //   quandrelle journal 2
-//   search K1 K2 from A to L
-//   part FIRST LAST HITS CHECKSUM HASH BYTES
+//   search K1 K2 from A to L [format F] [count]
+//   part FIRST LAST HITS CHECKSUM HASH BYTES [K1,K2,HITS …]
 //   …
 //
 // with one part line for each finished part, in order: its first and last
 // number, its number of hits, the checksum of σ over it (DivisorSumSieve::
 // checksum), the XXH64 of its lines in FILE (ByteHash), both as 16
-// hexadecimal digits, and the length of FILE once its lines are in. Version 1
+// hexadecimal digits, and the length of FILE once its lines are in; a count
+// with ranges adds the hits of each pair that has some in the part, as
+// FILE gets their sums only at the end. Version 1
 // journals, which have no HASH, are read and continued as they are.
 //
 // Two runs of the same search write the same journal, wherever they ran and
@@ -35,6 +37,7 @@ struct JournalPart {
     std::uint64_t checksum = 0;
     std::uint64_t hash = 0; // where the journal's version has it
     std::uint64_t bytes = 0;
+    std::string counts = {}; // a count's with ranges: HitTally::lines
 };
 
 struct Journal {
@@ -55,8 +58,10 @@ std::string journalPartLine(const JournalPart& part, int version);
 // The first of the journal's parts that is not the part of `plan` at its
 // place, or the number of parts where every one is.
 std::size_t firstPartNotIn(const Journal& journal, const PartPlan& plan);
-// The hits of all the journal's parts.
+// The hits of all the journal's parts, and of each pair of a count with
+// ranges (HitTally::lines).
 std::uint64_t hitsOf(const Journal& journal);
+std::string countsOf(const Journal& journal);
 
 // The journal in `text`, or nothing where its first two lines are not a
 // journal's header (then `searchLineOnly` says whether only the second one

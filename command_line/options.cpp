@@ -157,6 +157,28 @@ bool readWhole(std::string_view text, Integer lowest, Integer highest, Integer& 
     return true;
 }
 
+// K1 or K2: a whole number of [lowest, highest], a range LO..HI of them
+// (LO ≤ HI), or where `every` allows it "*", every number from lowest.
+bool readRange(std::string_view text, std::int64_t lowest, std::int64_t highest, bool every,
+               std::int64_t& low, std::uint64_t& span) {
+    std::int64_t high = 0;
+    if (every && text == "*") {
+        low = lowest;
+        high = highest;
+    } else if (const std::size_t dots = text.find(".."); dots != std::string_view::npos) {
+        if (!readWhole(text.substr(0, dots), lowest, highest, low) ||
+            !readWhole(text.substr(dots + 2), low, highest, high)) {
+            return false;
+        }
+    } else if (readWhole(text, lowest, highest, low)) {
+        high = low;
+    } else {
+        return false;
+    }
+    span = static_cast<std::uint64_t>(static_cast<Int128>(high) - low);
+    return true;
+}
+
 struct Given {
     bool seen = false;
     std::array<std::string_view, 2> values;
@@ -305,12 +327,25 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
         constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
         constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
         SearchRequest& request = options.search;
-        if (!readWhole<std::int64_t>(search.values[0], 0, kMost, request.k1)) {
+        if (!readRange(search.values[0], 0, kMost, true, request.k1, request.k1Span)) {
             read.refusal = "K1 muss eine ganze Zahl von 0 bis " + std::to_string(kMost) +
-                           " sein, nicht " + inGermanQuotes(search.values[0]);
-        } else if (!readWhole<std::int64_t>(search.values[1], kLeast, kMost, request.k2)) {
+                           ", ein Bereich LO..HI solcher Zahlen oder * sein, nicht " +
+                           inGermanQuotes(search.values[0]);
+        } else if (!readRange(search.values[1], kLeast, kMost, false, request.k2, request.k2Span)) {
             read.refusal = "K2 muss eine ganze Zahl von " + std::to_string(kLeast) + " bis " +
-                           std::to_string(kMost) + " sein, nicht " +
+                           std::to_string(kMost) +
+                           " oder ein Bereich LO..HI solcher Zahlen sein, nicht " +
+                           inGermanQuotes(search.values[1]);
+        } else if (request.k2Span >= SearchRequest::kMostK2Values) {
+            read.refusal = "Ein Bereich von K2 hat höchstens " +
+                           std::to_string(SearchRequest::kMostK2Values) + " Zahlen, nicht " +
+                           inGermanQuotes(search.values[1]);
+        } else if (request.ranges() && (request.k2 < -SearchRequest::kFarthestK2 ||
+                                        request.k2 + static_cast<std::int64_t>(request.k2Span) >
+                                            SearchRequest::kFarthestK2)) {
+            read.refusal = "Mit einem Bereich liegt K2 zwischen -" +
+                           std::to_string(SearchRequest::kFarthestK2) + " und " +
+                           std::to_string(SearchRequest::kFarthestK2) + ", nicht " +
                            inGermanQuotes(search.values[1]);
         } else if (!readWhole<std::uint64_t>(to.values[0], 1, DivisorSumSieve::kLargestLimit,
                                              request.to)) {

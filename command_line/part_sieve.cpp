@@ -13,7 +13,8 @@ constexpr std::chrono::milliseconds kPieceEvery{500};
 } // namespace
 
 PartSieve::PartSieve(const SearchRequest& request, const PartPlan& plan, unsigned helpers)
-    : request_(request), plan_(plan), condition_(request.k1, request.k2),
+    : request_(request), plan_(plan),
+      condition_(request.k1, request.k1Span, request.k2, request.k2Span),
       blocks_(std::max(request.to, std::uint64_t{1}), helpers, condition_), next_(request.from) {}
 
 void PartSieve::add(std::uint64_t part) {
@@ -33,6 +34,10 @@ bool PartSieve::wantsMore() const {
 }
 
 Piece PartSieve::cut(bool last) {
+    if (last && request_.count && request_.ranges()) {
+        lines_ = tally_.lines(); // a count's part hands on its pairs' counts
+        tally_.clear();
+    }
     Piece piece{parts_.front(), next_, std::move(lines_), last, hits_, checksum_};
     lines_.clear();
     cut_ = Clock::now();
@@ -52,10 +57,18 @@ std::optional<Piece> PartSieve::step(std::chrono::milliseconds patience) {
         return std::nullopt;
     }
     const SieveAhead::Block block = blocks_.next(condition_);
-    for (std::size_t i = 0; i < block.hits.size(); ++i) {
-        appendHit(lines_, request_, block.hits[i], block.largePrimes[i]);
+    if (!request_.ranges()) {
+        for (std::size_t i = 0; i < block.hits.size(); ++i) {
+            appendHit(
+                lines_, request_,
+                {block.hits[i], request_.k1, request_.k2, block.sigmas[i], block.largePrimes[i]});
+        }
+        hits_ += block.hits.size();
+    } else {
+        for (std::size_t i = 0; i < block.hits.size(); ++i) {
+            addPairs({block.hits[i], 0, 0, block.sigmas[i], block.largePrimes[i]});
+        }
     }
-    hits_ += block.hits.size();
     checksum_ += block.checksum;
     next_ = block.end;
     if (block.end > plan_.last(parts_.front())) {
@@ -65,6 +78,24 @@ std::optional<Piece> PartSieve::step(std::chrono::milliseconds patience) {
         return cut(false);
     }
     return std::nullopt;
+}
+
+void PartSieve::addPairs(Hit hit) {
+    // The numbers format writes a number once, whatever pairs it meets.
+    const bool once = request_.format == SearchFormat::Numbers && !request_.count;
+    bool written = false;
+    condition_.forEachPair(hit.n, hit.sigma, [&](std::int64_t k1, std::int64_t k2) {
+        if (request_.count) {
+            tally_.add(k1, k2);
+            ++hits_;
+        } else if (!once || !written) {
+            hit.k1 = k1;
+            hit.k2 = k2;
+            appendHit(lines_, request_, hit);
+            written = true;
+            ++hits_;
+        }
+    });
 }
 
 std::optional<Piece> PartSieve::rest() {

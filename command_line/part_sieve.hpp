@@ -10,8 +10,10 @@
 // checksum of σ over it. A single process is given every part in turn; in a
 // cluster each process asks for parts as it gets through them.
 
+#include "hit_tally.hpp"
 #include "part_plan.hpp"
 #include "report_and_search.hpp"
+#include "search_lines.hpp"
 
 #include "arithmetic/search_condition.hpp"
 #include "arithmetic/sieve_ahead.hpp"
@@ -26,10 +28,10 @@ namespace quandrelle {
 
 struct Piece {
     std::uint64_t part = 0;
-    std::uint64_t end = 0; // the part's numbers below this are sieved, their lines here or before
-    std::string lines;     // one for each hit, with LF
-    bool last = false;     // the part's last piece, with the part's totals:
-    std::uint64_t hits = 0;
+    std::uint64_t end = 0;  // the part's numbers below this are sieved, their lines here or before
+    std::string lines;      // one for each hit, with LF; a count's (with ranges) in its last piece
+    bool last = false;      // the part's last piece, with the part's totals:
+    std::uint64_t hits = 0; // its lines, or for a count the pairs it meets
     std::uint64_t checksum = 0; // of σ over the part: DivisorSumSieve::checksum
 };
 
@@ -64,6 +66,9 @@ private:
     using Clock = std::chrono::steady_clock;
 
     Piece cut(bool last);
+    // The lines of a candidate of a search with ranges, one for each pair
+    // it meets; `hit` comes without its pair.
+    void addPairs(Hit hit);
 
     SearchRequest request_;
     const PartPlan& plan_;
@@ -71,6 +76,7 @@ private:
     SieveAhead blocks_;
     std::deque<std::uint64_t> parts_; // added and not yet done, the first in progress
     std::string lines_;               // of the part in progress, not yet in a piece
+    HitTally tally_;                  // of the part in progress, where a count has ranges
     std::uint64_t hits_ = 0;
     std::uint64_t checksum_ = 0;
     std::uint64_t next_ = 0;

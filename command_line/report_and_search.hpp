@@ -20,16 +20,30 @@ int reportToOutput(std::uint64_t n, LineOutput& out);
 
 // How a search writes its hits: the window's lines ("Suche gestartet", a
 // line with the prime factors for each hit, "Suche beendet"); n alone, one
-// a line; or a table with tabs, a header and a row per hit.
+// a line; or a table with tabs, a header and a row per hit. A hit is a
+// number with one pair (k1, k2) it meets; the numbers format writes each
+// number once.
 enum class SearchFormat : std::uint8_t { Text, Numbers, Tsv };
 
 struct SearchRequest {
-    std::int64_t k1 = 0; // k1 ≥ 0
-    std::int64_t k2 = 0;
+    // The most values a range of K2 holds, and how far from 0 K2 lies in a
+    // search with a range: every pair's count must fit a journal's line.
+    static constexpr std::uint64_t kMostK2Values = 20001;
+    static constexpr std::int64_t kFarthestK2 = 1'000'000'000'000'000'000;
+
+    std::int64_t k1 = 0;    // k1 ≥ 0; the lowest of a range
+    std::int64_t k2 = 0;    // the lowest of a range
     std::uint64_t from = 2; // 1 ≤ from, to ≤ DivisorSumSieve::kLargestLimit; none where from > to
     std::uint64_t to = 2;
     SearchFormat format = SearchFormat::Text;
     bool count = false; // how many hits there are, in place of the hits
+    // The ranges k1 … k1 + k1Span and k2 … k2 + k2Span; every k1 ≥ 0 ("*")
+    // is the range 0 … 2^63 − 1.
+    std::uint64_t k1Span = 0;
+    std::uint64_t k2Span = 0;
+
+    // Whether more than one pair (k1, k2) is asked for.
+    [[nodiscard]] bool ranges() const { return k1Span != 0 || k2Span != 0; }
 
     friend bool operator==(const SearchRequest&, const SearchRequest&) = default;
 };

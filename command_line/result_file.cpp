@@ -244,6 +244,7 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
     partsDone_ = parts.size();
     journalBytes_ = journal->bytes;
     hits_ = hitsOf(*journal);
+    tally_.add(countsOf(*journal));
     const std::string mismatch = inGermanQuotes(path_) + " passt nicht zu seinem Journal";
     if (created_) {
         refuse(mismatch + ", das es ohne die Datei gibt" + kUnchanged);
@@ -280,7 +281,7 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
     if (partsDone_ < plan_.count()) {
         return; // what follows the last part is cut off
     }
-    const std::string finished = finishedText(request, hits_);
+    const std::string finished = finishedText(request, hits_, tally_.lines());
     std::string rest;
     if (!bytesAt(file_, bytes_, finished.size() + 1, rest)) {
         fail(path_, "lesen");
@@ -351,6 +352,11 @@ bool ResultFile::write(std::uint64_t /*part*/, std::string_view lines) {
     if (state_ != State::Ready) {
         return false;
     }
+    if (request_.count) {
+        // A part's counts go to the journal; FILE gets their sums at the end.
+        partCounts_ += lines;
+        return true;
+    }
     if (lines.empty()) {
         return true;
     }
@@ -364,10 +370,12 @@ bool ResultFile::endPart(const Piece& last) {
         return false;
     }
     pending_ += journalPartLine({plan_.first(last.part), plan_.last(last.part), last.hits,
-                                 last.checksum, hash_.value(), written_},
+                                 last.checksum, hash_.value(), written_, partCounts_},
                                 version_);
     ++pendingParts_;
     pendingHits_ += last.hits;
+    pendingTally_.add(partCounts_);
+    partCounts_.clear();
     ended_ = written_;
     hash_ = ByteHash();
     return true;
@@ -405,6 +413,8 @@ bool ResultFile::commit() {
     journalBytes_ += pending_.size();
     partsDone_ += pendingParts_;
     hits_ += pendingHits_;
+    tally_.add(pendingTally_.lines());
+    pendingTally_.clear();
     pending_.clear();
     pendingParts_ = 0;
     pendingHits_ = 0;
@@ -416,7 +426,7 @@ bool ResultFile::finish(bool complete, std::uint64_t /*next*/) {
     if (state_ != State::Ready || !commit()) {
         return false;
     }
-    std::string last = finishedText(request_, hits_);
+    std::string last = finishedText(request_, hits_, tally_.lines());
     if (!complete) {
         // The lines of parts that are not done go; the next run sieves them
         // again from where the journal ends.

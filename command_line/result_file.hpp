@@ -16,6 +16,7 @@
 // search, without changing anything. At the end FILE holds, byte for byte,
 // what the search writes to standard output.
 
+#include "hit_tally.hpp"
 #include "journal.hpp"
 #include "line_output.hpp"
 #include "part_output.hpp"
@@ -95,6 +96,11 @@ private:
     std::uint64_t pendingParts_ = 0;
     std::uint64_t pendingHits_ = 0;
     std::uint64_t hits_ = 0;
+    // A count's with ranges: of the part being written, of the parts in
+    // pending_, and of those in the journal.
+    std::string partCounts_;
+    HitTally pendingTally_;
+    HitTally tally_;
     bool committedOnce_ = false;
     std::chrono::steady_clock::time_point committed_;
     bool created_ = false;

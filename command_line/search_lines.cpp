@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace quandrelle {
 
@@ -77,11 +78,12 @@ std::string startedText(const SearchRequest& search) {
     return "";
 }
 
-std::string finishedText(const SearchRequest& search, std::uint64_t hits) {
+std::string finishedText(const SearchRequest& search, std::uint64_t hits, std::string_view tally) {
     if (search.count) {
-        std::string line;
-        appendWhole(line, hits);
-        return line + "\n";
+        std::string lines(search.ranges() ? tally : std::string_view());
+        appendWhole(lines, hits);
+        lines += '\n';
+        return lines;
     }
     return search.format == SearchFormat::Text ? finishedText() : "";
 }
@@ -90,36 +92,78 @@ std::string abortedText(const SearchRequest& search, std::uint64_t next) {
     return search.format == SearchFormat::Text && !search.count ? abortedText(next) : "";
 }
 
-void appendHit(std::string& lines, const SearchRequest& search, std::uint64_t n,
-               std::uint64_t largePrime) {
+void appendHit(std::string& lines, const SearchRequest& search, const Hit& hit) {
     if (search.count) {
         return;
     }
     switch (search.format) {
-    case SearchFormat::Text:
-        appendHitLine(lines, n, largePrime);
+    case SearchFormat::Text: {
+        const std::size_t from = lines.size();
+        appendHitLine(lines, hit.n, hit.largePrime);
         lines.erase(lines.size() - 2, 1); // the window's CR LF as LF
+        if (search.ranges()) {
+            std::string pair = "  k1 =";
+            appendSignedWhole(pair, hit.k1);
+            pair += "  k2 =";
+            appendSignedWhole(pair, hit.k2);
+            lines.insert(lines.find("  Primfaktoren:", from), pair);
+        }
         return;
+    }
     case SearchFormat::Numbers:
-        appendWhole(lines, n);
+        appendWhole(lines, hit.n);
         lines += '\n';
         return;
-    case SearchFormat::Tsv: {
-        // σ(n) = (k1 + 1)·n + k2 for a hit, below 2^63 in the sieve's range.
-        const Int128 sigma = (Int128{search.k1} + 1) * Int128{n} + search.k2;
-        appendWhole(lines, n);
+    case SearchFormat::Tsv:
+        appendWhole(lines, hit.n);
         lines += '\t';
-        appendWhole(lines, search.k1);
+        appendWhole(lines, hit.k1);
         lines += '\t';
-        appendWhole(lines, search.k2);
+        appendWhole(lines, hit.k2);
         lines += '\t';
-        appendWhole(lines, static_cast<std::uint64_t>(sigma));
+        appendWhole(lines, hit.sigma);
         lines += '\t';
-        appendFactors(lines, n, largePrime);
+        appendFactors(lines, hit.n, hit.largePrime);
         lines += '\n';
         return;
     }
+}
+
+std::string coefficientText(std::int64_t low, std::uint64_t span) {
+    constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (low == 0 && span == kMost) {
+        return "*";
     }
+    std::string text;
+    appendWhole(text, low);
+    if (span > 0) {
+        text += "..";
+        appendWhole(text, static_cast<std::int64_t>(static_cast<Int128>(low) + span));
+    }
+    return text;
+}
+
+bool readCoefficient(std::string_view text, std::int64_t& low, std::uint64_t& span) {
+    if (text == "*") {
+        low = 0;
+        span = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        return true;
+    }
+    const char* const end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), end, low);
+    if (first.ec != std::errc{}) {
+        return false;
+    }
+    std::int64_t high = low;
+    if (first.ptr != end) {
+        const std::string_view rest(first.ptr, static_cast<std::size_t>(end - first.ptr));
+        if (!rest.starts_with("..") || std::from_chars(first.ptr + 2, end, high).ptr != end ||
+            high < low) {
+            return false;
+        }
+    }
+    span = static_cast<std::uint64_t>(static_cast<Int128>(high) - low);
+    return true;
 }
 
 std::string_view formatName(SearchFormat format) {

@@ -17,14 +17,32 @@
 namespace quandrelle {
 
 std::string startedText(const SearchRequest& search);
-std::string finishedText(const SearchRequest& search, std::uint64_t hits);
+// With the number of hits, and for a count with ranges the lines of its
+// pairs (HitTally::lines).
+std::string finishedText(const SearchRequest& search, std::uint64_t hits,
+                         std::string_view tally = {});
 // Where the numbers from `next` on were not searched.
 std::string abortedText(const SearchRequest& search, std::uint64_t next);
 
-// Appends the line of the hit n, with LF; `largePrime` is n's prime factor
-// above the sieve's primes, or 1. Nothing where the search counts.
-void appendHit(std::string& lines, const SearchRequest& search, std::uint64_t n,
-               std::uint64_t largePrime);
+// A number n that meets the pair (k1, k2): σ(n) = (k1 + 1)·n + k2, and
+// `largePrime` n's prime factor above the sieve's primes, or 1.
+struct Hit {
+    std::uint64_t n;
+    std::int64_t k1;
+    std::int64_t k2;
+    std::uint64_t sigma;
+    std::uint64_t largePrime;
+};
+
+// Appends the hit's line, with LF: in the text format with ranges it names
+// k1 and k2. Nothing where the search counts. For the numbers format, where
+// n comes once, the caller passes n's first pair only.
+void appendHit(std::string& lines, const SearchRequest& search, const Hit& hit);
+
+// K1 or K2 as the command line and the journal write it: "5", "-100..100",
+// and "*" for every k1 ≥ 0; and back, from plain digits only.
+std::string coefficientText(std::int64_t low, std::uint64_t span);
+bool readCoefficient(std::string_view text, std::int64_t& low, std::uint64_t& span);
 
 // The text format's lines, which most of the command line's files hold.
 std::string startedText();

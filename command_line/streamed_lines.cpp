@@ -31,6 +31,10 @@ StreamedLines::StreamedLines(LineOutput& out, const SearchRequest& search)
 }
 
 bool StreamedLines::write(std::uint64_t /*part*/, std::string_view lines) {
+    if (search_.count) {
+        // A part's counts, which its sieve made: they add up to the last line.
+        return tally_.add(lines) && (out_.good() || out_.gaveUp());
+    }
     // A write given up for a stop is no failure: the abort line says where
     // the lines end.
     return (lines.empty() ? out_.good() : out_.write(lines)) || out_.gaveUp();
@@ -49,7 +53,7 @@ bool StreamedLines::keep(bool now) {
 
 bool StreamedLines::finish(bool complete, std::uint64_t next) {
     if (complete && !out_.gaveUp()) {
-        return out_.write(finishedText(search_, hits_));
+        return out_.write(finishedText(search_, hits_, tally_.lines()));
     }
     // Each write went out as whole lines or not at all: the abort line names
     // the first hit whose line did not.

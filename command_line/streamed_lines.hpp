@@ -5,6 +5,7 @@
 // the abort line at the first number whose lines are not all written, also
 // where a stop gave up a write that waited for the reader.
 
+#include "hit_tally.hpp"
 #include "line_output.hpp"
 #include "part_output.hpp"
 
@@ -32,6 +33,7 @@ private:
     LineOutput& out_;
     SearchRequest search_;
     std::uint64_t hits_ = 0;
+    HitTally tally_; // a count's, with ranges
     bool onTerminal_;
     Clock::time_point looked_ = Clock::now();
 };

@@ -64,7 +64,7 @@ foreach(wrong IN ITEMS "1.5e9" "10^9.5" "1e" "10^" "2^64" "2^65" "10^20" "1e2+" 
     run(2 "N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „${pattern}“"
         --report ${wrong})
 endforeach()
-run(2 "K2 muss eine ganze Zahl von -9223372036854775808 bis 9223372036854775807 sein, nicht „-2\\^63-1“"
+run(2 "K2 muss eine ganze Zahl von -9223372036854775808 bis 9223372036854775807 oder ein Bereich LO..HI solcher Zahlen sein, nicht „-2\\^63-1“"
     --search 1 -2^63-1 --to 10)
 run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 -2^63 --to 10)
 run(0 "^\nSuche gestartet\n 6  [^\n]+\n 28  [^\n]+\n\nSuche beendet\n$" --search 1 0 --to 100 --threads 1)
@@ -76,6 +76,29 @@ run(0 "^6\n28\n$" --search 1 0 --to 100 --format numbers)
 run(0 "^\nSuche gestartet\n 6  [^\n]+\n 28  [^\n]+\n\nSuche beendet\n$" --search 1 0 --to 100 --format text)
 run(0 "^2\n$" --search 1 0 --to 100 --count)
 run(0 "^0\n$" --search 0 1 --to 1 --count)
+# Ranges of K1 and K2, "*" for every K1: a hit for each pair, in ascending
+# n and then pairs; the text names the pair, and a count adds one up for each.
+run(0 "^\nSuche gestartet\n 2  k1 = 0  k2 = 1  Primfaktoren: 2 ' 1 , \n 2  k1 = 1  k2 =-1  Primfaktoren: 2 ' 1 , \n 3  k1 = 0  k2 = 1  [^\n]+\n 3  k1 = 1  k2 =-2  [^\n]+\n\nSuche beendet\n$"
+    --search 0..1 -2..1 --to 3)
+run(0 "^6\n28\n120\n496\n672\n$" --search * 0 --to 1000 --format numbers)
+run(0 "^6\n28\n120\n496\n672\n$" --search 1..2 0 --to 1000 --format numbers)
+run(0 "^1\t0\t3\n2\t0\t2\n5\n$" --search 1e0..2 0..0 --to 1000 --count)
+run(0 "^n\tk1\tk2\tsigma\tfactors\n6\t1\t0\t12\t2\\*3\n$" --search 1 -1..0 --from 5 --to 7 --format tsv)
+run(0 "^3\n$" --search 1..1 0..0 --to 1000 --count)
+foreach(wrong IN ITEMS "2..1;0;K1 muss eine ganze Zahl von 0 bis 9223372036854775807, ein Bereich LO..HI solcher Zahlen oder \\* sein, nicht „2..1“"
+                       "-1..1;0;K1 muss eine ganze Zahl von 0 bis"
+                       "1..;0;K1 muss" "..1;0;K1 muss" "1...2;0;K1 muss" "1..2..3;0;K1 muss" "**;0;K1 muss"
+                       "1;*;K2 muss eine ganze Zahl von -9223372036854775808 bis 9223372036854775807 oder ein Bereich LO..HI solcher Zahlen sein, nicht „\\*“"
+                       "1;3..-3;K2 muss"
+                       "1;-10000..10001;Ein Bereich von K2 hat höchstens 20001 Zahlen, nicht „-10000..10001“"
+                       "1..2;-10^18-1;Mit einem Bereich liegt K2 zwischen -1000000000000000000 und 1000000000000000000, nicht „-10\\^18-1“"
+                       "1;10^18..10^18+1;Mit einem Bereich liegt K2 zwischen")
+    list(POP_BACK wrong message)
+    run(2 "^quandrelle: ${message}[^\n]*\n${usage}$" --search ${wrong} --to 10)
+endforeach()
+run(0 "^\nSuche gestartet\n 1  k1 = 1  k2 =-1  Primfaktoren:[^\n]*\n\nSuche beendet\n$"
+    --search 1 -10000..10000 --to 1 --from 1e0)
+run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0..1 10^18 --to 1)
 # A is 2 unless given, also where L is 1: no number.
 run(0 "^\nSuche gestartet\n\nSuche beendet\n$" --search 0 0 --to 1)
 foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Option „-h“"
