@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "arithmetic/search_condition.hpp"
 
+#include "arithmetic/divisor_sum_sieve.hpp"
+
 #include "tests/support/assertions.hpp"
+#include "tests/support/brute_force.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quandrelle {
@@ -161,6 +166,107 @@ TEST(SearchCondition, OtherCoefficientsCompareInDoubles) {
     const std::vector<std::uint64_t> reached = {static_cast<std::uint64_t>(kTwoTo53) + 7};
     EXPECT_EQ(foundHits(SearchCondition(0, kTwoTo53, 1000), 7, reached),
               std::vector<std::uint64_t>{7});
+}
+
+} // namespace
+} // namespace quandrelle
+
+namespace quandrelle {
+namespace {
+
+struct Pair {
+    std::uint64_t n;
+    std::int64_t k1;
+    std::int64_t k2;
+    friend bool operator==(const Pair&, const Pair&) = default;
+};
+
+// The pairs of k1 … k1 + k1Span, k2 … k2 + k2Span that first, first + 1, …
+// meet, σ given in order: as the search finds them, and by trying each k1.
+std::vector<Pair> foundPairs(std::int64_t k1, std::uint64_t k1Span, std::int64_t k2,
+                             std::uint64_t k2Span, std::uint64_t first,
+                             const std::vector<std::uint64_t>& sigmas) {
+    const SearchCondition condition(k1, k1Span, k2, k2Span);
+    std::vector<Pair> pairs;
+    for (const std::uint64_t n : foundHits(condition, first, sigmas)) {
+        condition.forEachPair(n, sigmas[n - first], [&](std::int64_t a, std::int64_t b) {
+            pairs.push_back({n, a, b});
+        });
+    }
+    return pairs;
+}
+
+std::vector<Pair> triedPairs(std::int64_t k1, std::int64_t k1Last, std::int64_t k2,
+                             std::uint64_t k2Span, std::uint64_t first,
+                             const std::vector<std::uint64_t>& sigmas) {
+    std::vector<Pair> pairs;
+    for (std::uint64_t n = first; n < first + sigmas.size(); ++n) {
+        // Up to the k1 whose lowest value passes σ(n).
+        for (std::int64_t a = k1;
+             a <= k1Last && (Int128{a} + 1) * n + k2 <= Int128{sigmas[n - first]}; ++a) {
+            const Int128 b = Int128{sigmas[n - first]} - (Int128{a} + 1) * n;
+            if (b <= Int128{k2} + k2Span) {
+                pairs.push_back({n, a, static_cast<std::int64_t>(b)});
+            }
+        }
+    }
+    return pairs;
+}
+
+TEST(SearchConditionRanges, EveryPairOfTheRangesAsTryingEachPairFindsIt) {
+    const std::vector<std::uint64_t> all = testing::divisorSums(30000);
+    const std::vector<std::uint64_t> sigmas(all.begin() + 1, all.end());
+    constexpr auto kEvery = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    // k1, its span, k2, its span: one k1 and ranges of k2, ranges of both,
+    // every k1 ("*"), and ranges wider than the first numbers.
+    const struct {
+        std::int64_t k1;
+        std::uint64_t k1Span;
+        std::int64_t k2;
+        std::uint64_t k2Span;
+    } cases[] = {{1, 0, -100, 200},
+                 {1, 0, 0, 0},
+                 {0, 3, -50, 100},
+                 {1, 4, 0, 0},
+                 {0, kEvery, 0, 0},
+                 {0, kEvery, -3, 6},
+                 {2, kEvery - 2, -20000, 20000},
+                 {0, 0, 1, 0},
+                 {5, 2, -7, 0},
+                 {0, 8, 0, 20000},
+                 {3, 0, -1000000, 0}};
+    for (const auto& c : cases) {
+        const auto k1Last = static_cast<std::int64_t>(Int128{c.k1} + c.k1Span);
+        EXPECT_EQ(foundPairs(c.k1, c.k1Span, c.k2, c.k2Span, 1, sigmas),
+                  triedPairs(c.k1, k1Last, c.k2, c.k2Span, 1, sigmas))
+            << c.k1 << " +" << c.k1Span << ", " << c.k2 << " +" << c.k2Span;
+    }
+}
+
+TEST(SearchConditionRanges, NumbersNearTheLargestLimitAndPlantedPairs) {
+    // σ planted at and around the edges of the pairs of the ranges, for n
+    // up to the sieve's largest limit: whatever the differences modulo 2^64,
+    // only the true pairs come out.
+    std::mt19937_64 random(39);
+    const std::uint64_t first = DivisorSumSieve::kLargestLimit - 5000;
+    for (const auto& [k1, k1Span, k2, k2Span] :
+         {std::tuple<std::int64_t, std::uint64_t, std::int64_t, std::uint64_t>{1, 0, -100, 200},
+          {0, 5, -10, 20},
+          {100, 3, -1'000'000'000'000'000'000, 0},
+          {0, 0, 1'000'000'000'000'000'000, 3}}) {
+        std::vector<std::uint64_t> sigmas;
+        for (std::uint64_t n = first; n <= DivisorSumSieve::kLargestLimit; ++n) {
+            const auto a =
+                static_cast<std::int64_t>(k1 + static_cast<std::int64_t>(random() % (k1Span + 3)));
+            const Int128 around =
+                (Int128{a} + 1) * n + k2 + static_cast<std::int64_t>(random() % (k2Span + 5)) - 2;
+            sigmas.push_back(static_cast<std::uint64_t>(std::max<Int128>(around, 1)));
+        }
+        const std::vector<Pair> found = foundPairs(k1, k1Span, k2, k2Span, first, sigmas);
+        EXPECT_EQ(found, triedPairs(k1, k1 + static_cast<std::int64_t>(k1Span), k2, k2Span, first,
+                                    sigmas));
+        EXPECT_GT(found.size(), 500U); // the planted pairs are there to be found
+    }
 }
 
 } // namespace

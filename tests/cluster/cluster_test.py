@@ -200,14 +200,17 @@ def check_formats_and_check(args, folder, reference):
     """The formats for scripts and the count, from three ranks as from one
     process, on standard output and in a file; and --check of a file, a part
     to each rank, naming the part of a changed digit."""
-    for form in (["--format", "tsv"], ["--format", "numbers"], ["--count"]):
-        single = run([args.single, *SEARCH, *form])
-        path = os.path.join(folder, f"ranks-{form[-1]}.txt")
-        streamed = run(mpirun(args, 3) + [*SEARCH, *form])
-        filed = run(mpirun(args, 3) + [*SEARCH, *form, "--output", path])
+    ranges = ["--search", "0..1", "-2..2", *SEARCH[3:]]
+    for search, form in ((SEARCH, ["--format", "tsv"]), (SEARCH, ["--format", "numbers"]),
+                         (SEARCH, ["--count"]), (ranges, ["--count"]), (ranges, ["--format", "tsv"])):
+        single = run([args.single, *search, *form])
+        path = os.path.join(folder, f"ranks-{search[1]}-{form[-1]}.txt")
+        streamed = run(mpirun(args, 3) + [*search, *form])
+        filed = run(mpirun(args, 3) + [*search, *form, "--output", path])
         if (single.returncode != 0 or streamed.stdout != single.stdout or filed.returncode != 0
                 or read(path) != single.stdout):
-            fail(f"3 ranks, {form}: status {streamed.returncode} and {filed.returncode}, not "
+            fail(f"3 ranks, {search[1:3]} {form}: status {streamed.returncode} and "
+                 f"{filed.returncode}, not "
                  f"the lines of one process\n{streamed.stderr[-2000:]}{filed.stderr[-2000:]}")
     path = os.path.join(folder, "checked.txt")
     with open(path, "w") as lines, open(path + ".journal", "w") as journal:
@@ -221,8 +224,8 @@ def check_formats_and_check(args, folder, reference):
             f"die Zeilen in der Datei\n„{path}“: {len(parts)} Teile geprüft, 1 stimmt nicht\n")
     if checked.returncode != 1 or checked.stdout != said:
         fail(f"--check on 3 ranks: status {checked.returncode}, said {checked.stdout!r}")
-    print("3 ranks: tsv, numbers and the count as one process writes them, to standard output "
-          "and to a file; --check names the part of a changed digit")
+    print("3 ranks: tsv, numbers and the count, also of ranges, as one process writes them, to "
+          "standard output and to a file; --check names the part of a changed digit")
 
 
 def check_smallest_eager_limits(args, folder, reference):

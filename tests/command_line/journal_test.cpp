@@ -85,6 +85,52 @@ TEST(Journal, LinesWrittenAreReadBack) {
     }
 }
 
+// A search with ranges names them; a count with ranges keeps the hits of
+// each pair of a part in its line, which must add up to the part's hits.
+TEST(Journal, RangesAndTheirCounts) {
+    constexpr auto kEvery = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const SearchRequest searches[] = {
+        {1, -100, 2, 1000, SearchFormat::Tsv, false, 0, 200},
+        {0, 0, 2, 1000, SearchFormat::Text, true, kEvery, 0},
+        {3, -5, 1, 10, SearchFormat::Numbers, false, 2, 0},
+    };
+    const char* const lines[] = {"search 1 -100..100 from 2 to 1000 format tsv",
+                                 "search * 0 from 2 to 1000 count",
+                                 "search 3..5 -5 from 1 to 10 format numbers"};
+    for (std::size_t i = 0; i < std::size(searches); ++i) {
+        const std::string header = journalHeader(searches[i], 2);
+        EXPECT_EQ(header, "quandrelle journal 2\n" + std::string(lines[i]) + "\n");
+        bool searchLineOnly = true;
+        const std::optional<Journal> journal = readJournal(header, searchLineOnly);
+        ASSERT_TRUE(journal) << lines[i];
+        EXPECT_EQ(journal->search, searches[i]);
+    }
+    const SearchRequest count{1, -2, 2, 1000, SearchFormat::Text, true, 1, 4};
+    const JournalPart part{2, 1000, 7, 0xab, 0xcd, 30, "1\t-2\t3\n2\t0\t4\n"};
+    const std::string line = journalPartLine(part, 2);
+    EXPECT_EQ(line, "part 2 1000 7 00000000000000ab 00000000000000cd 30 1,-2,3 2,0,4\n");
+    bool searchLineOnly = true;
+    std::optional<Journal> journal = readJournal(journalHeader(count, 2) + line, searchLineOnly);
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->parts.size(), 1U);
+    EXPECT_EQ(journal->parts[0].counts, part.counts);
+    EXPECT_EQ(countsOf(*journal), part.counts);
+    // Counts that do not add up to the hits, or that no count has, end the parts.
+    for (const std::string wrong :
+         {"part 2 1000 8 00000000000000ab 00000000000000cd 30 1,-2,3 2,0,4\n",
+          "part 2 1000 7 00000000000000ab 00000000000000cd 30 1,-2,3  2,0,4\n",
+          "part 2 1000 7 00000000000000ab 00000000000000cd 30 1,-2,3,2,0,4\n"}) {
+        journal = readJournal(journalHeader(count, 2) + wrong, searchLineOnly);
+        ASSERT_TRUE(journal);
+        EXPECT_EQ(journal->badLine, 3U) << wrong;
+    }
+    SearchRequest texts = count;
+    texts.count = false;
+    journal = readJournal(journalHeader(texts, 2) + line, searchLineOnly);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->badLine, 3U);
+}
+
 // Cut anywhere, as a crash may leave it: the whole lines count, the last
 // one cut short does not; without both header lines it is no journal.
 TEST(Journal, EveryPrefixHoldsItsWholeLines) {

@@ -10,6 +10,7 @@ with the abort line and status 130.
 """
 
 import argparse
+import collections
 import os
 import pty
 import random
@@ -132,6 +133,70 @@ def check_window(args, rng, first, width, formats=False):
           f"{', also as numbers, a table and a count' if formats else ''}")
 
 
+def pairs_of(n, sigma, k1s, k2s):
+    """The pairs (k1, k2) of the ranges that n meets: σ(n) = (k1 + 1)·n + k2."""
+    return [(k1, sigma - (k1 + 1) * n) for k1 in k1s if sigma - (k1 + 1) * n in k2s]
+
+
+def check_ranges(args, first, width):
+    """Ranges of K1 and K2 against gp's σ, against the single conditions they
+    hold, and their counts against their hits."""
+    last = first + width - 1
+    sigmas = [int(s) for s in gp(args.gp, f"for(n={first},{last},print(sigma(n)))\n").split()]
+    window = ["--from", str(first), "--to", str(last)]
+    for k1s, k2s in [("1", "-100..100"), ("0..3", "-50..50"), ("*", "0..1"), ("2..5", "-7")]:
+        def values(text, every=range(0, 64)):
+            low, _, high = text.partition("..")
+            return every if text == "*" else range(int(low), int(high or low) + 1)
+        expected = [(n, k1, k2) for n in range(first, last + 1)
+                    for k1, k2 in pairs_of(n, sigmas[n - first], values(k1s), values(k2s))]
+        rows = run(args.program, "--search", k1s, k2s, *window, "--format", "tsv").split("\n")
+        got = [tuple(int(field) for field in row.split("\t")[:3]) for row in rows[1:-1]]
+        if got != expected:
+            sys.exit(f"--search {k1s} {k2s} {window}: {len(got)} hits, gp gives {len(expected)}; "
+                     f"first differences {sorted(set(got) ^ set(expected))[:5]}")
+        numbers = run(args.program, "--search", k1s, k2s, *window, "--format", "numbers")
+        if numbers != "".join(f"{n}\n" for n in sorted({n for n, _, _ in expected})):
+            sys.exit(f"--search {k1s} {k2s} --format numbers: not each hit's number once")
+        counts = collections.Counter((k1, k2) for _, k1, k2 in expected)
+        lines = "".join(f"{k1}\t{k2}\t{counts[k1, k2]}\n" for k1, k2 in sorted(counts))
+        if run(args.program, "--search", k1s, k2s, *window, "--count") != \
+                f"{lines}{len(expected)}\n":
+            sys.exit(f"--search {k1s} {k2s} --count is not the count of its hits")
+        text = run(args.program, "--search", k1s, k2s, *window).split("\n")[2:-3]
+        if [tuple(map(int, re.match(r" (\d+)  k1 = ?(-?\d+)  k2 = ?(-?\d+)  Primfaktoren:",
+                                     line).groups())) for line in text] != expected:
+            sys.exit(f"--search {k1s} {k2s}: the text's lines do not name the hits' pairs")
+    # The union of the single conditions that a range holds, hit for hit.
+    union = sorted((n, 1, k2) for k2 in range(-6, 7) for n in map(int, run(
+        args.program, "--search", "1", str(k2), *window, "--format", "numbers").split()))
+    rows = run(args.program, "--search", "1", "-6..6", *window, "--format", "tsv").split("\n")
+    if [tuple(int(field) for field in row.split("\t")[:3]) for row in rows[1:-1]] != union:
+        sys.exit("--search 1 -6..6 is not the union of the 13 single conditions")
+    print(f"ranges from {first}, {width} numbers: as gp's sigma gives them, the union of their "
+          f"single conditions, each number once, their counts")
+
+
+def check_every_k1(args):
+    """--search '*' against brute force: every multiply-perfect number below
+    2·10^5 and every σ(n) = k·n + d for |d| ≤ 3, from n = 1."""
+    last = 200_000
+    sigma = [0] * (last + 1)
+    for d in range(1, last + 1):
+        for m in range(d, last + 1, d):
+            sigma[m] += d
+    for k2s, k2_values in [("0", range(0, 1)), ("-3..3", range(-3, 4))]:
+        expected = [(n, k1, k2) for n in range(1, last + 1)
+                    for k1, k2 in pairs_of(n, sigma[n], range(0, 8), k2_values)]
+        rows = run(args.program, "--search", "*", k2s, "--from", "1", "--to", str(last),
+                   "--format", "tsv").split("\n")
+        got = [tuple(int(field) for field in row.split("\t")[:3]) for row in rows[1:-1]]
+        if got != expected:
+            sys.exit(f"--search '*' {k2s}: {len(got)} hits, brute force {len(expected)}; "
+                     f"first differences {sorted(set(got) ^ set(expected))[:5]}")
+    print(f"--search '*' up to {last} as brute force gives it")
+
+
 def check_known_counts(args):
     # π(10^k), and the perfect numbers, which are σ(n) = 2n.
     for k, count in enumerate([4, 25, 168, 1229, 9592, 78498, 664579], start=1):
@@ -214,6 +279,8 @@ def main():
     check_reports(args, rng)
     check_window(args, rng, 10**10 - 50_000, 100_000, formats=True)
     check_window(args, rng, 10**12 + rng.randrange(10**6), 100_000)
+    check_ranges(args, 10**12 - 20_000, 40_000)
+    check_every_k1(args)
     check_known_counts(args)
     check_interrupt(args)
 

@@ -28,6 +28,8 @@ FIRST = 10**10
 LAST = FIRST + 4 * 10**6 - 1  # 16 parts
 PART = 16 * 16384
 SEARCH = ["--search", "0", "1", "--from", str(FIRST), "--to", str(LAST)]
+# The same numbers under ranges of K1 and K2: the primes, and a few more.
+RANGES = ["--search", "0..1", "-2..2", *SEARCH[3:]]
 
 
 def fail(message):
@@ -388,23 +390,27 @@ def check_formats(program, folder, whole):
     its journal naming the format; a file of another format is another
     search's."""
     rng = random.Random(7)
-    for form in (["--format", "tsv"], ["--format", "numbers"], ["--count"]):
-        expected = run(program, [*SEARCH, *form])
+    for search, form in ((SEARCH, ["--format", "tsv"]), (SEARCH, ["--format", "numbers"]),
+                         (SEARCH, ["--count"]), (RANGES, ["--count"]), (RANGES, [])):
+        expected = run(program, [*search, *form])
         if expected.returncode != 0:
-            fail(f"{form}: status {expected.returncode}")
-        path = os.path.join(folder, f"form{form[-1]}.txt")
+            fail(f"{search[1:3]} {form}: status {expected.returncode}")
+        path = os.path.join(folder, f"form{search[1]}{form[-1] if form else ''}.txt")
         for _ in range(3):
-            process = subprocess.Popen([program, *SEARCH, *form, "--output", path],
+            process = subprocess.Popen([program, *search, *form, "--output", path],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        env=ENVIRONMENT)
             time.sleep(rng.uniform(0, 0.1))
             process.kill()
             process.wait()
-        done = run(program, [*SEARCH, *form, "--output", path])
+        done = run(program, [*search, *form, "--output", path])
         with open(path) as lines, open(path + ".journal") as journal:
             written = lines.read()
             header = journal.read().split("\n")[1]
-        name = "count" if form == ["--count"] else f"format {form[-1]}"
+        name = {"--count": "count", "tsv": "format tsv", "numbers": "format numbers"}.get(
+            form[-1] if form else "", str(LAST))
+        if search is RANGES and not header.startswith("search 0..1 -2..2 "):
+            fail(f"the journal of a search with ranges: {header!r}")
         if done.returncode != 0 or written != expected.stdout or not header.endswith(name):
             fail(f"{form} into a file: status {done.returncode}, the file "
                  f"{'matches' if written == expected.stdout else 'differs'}, {header!r}")
@@ -415,8 +421,8 @@ def check_formats(program, folder, whole):
     done = run(program, [*SEARCH, "--format", "tsv", "--output", other])
     if done.returncode != 2 or "gehört zu einer anderen Suche" not in done.stderr:
         fail(f"a text file continued as tsv: {done.returncode} {done.stderr!r}")
-    print("tsv, numbers and the count into a file: killed and continued to what standard output "
-          "gets; a file of another format refused")
+    print("tsv, numbers and the count, also of ranges, into a file: killed and continued to "
+          "what standard output gets; a file of another format refused")
 
 
 def check_full_disk(program, folder, reference):
