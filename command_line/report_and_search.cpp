@@ -6,7 +6,7 @@
 #include "search_in_parts.hpp"
 #include "streamed_lines.hpp"
 
-#include "commands/output_texts.hpp"
+#include "arithmetic/output_texts.hpp"
 
 namespace quandrelle {
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search_lines.hpp"
 
-#include "commands/output_texts.hpp"
-
+#include "arithmetic/output_texts.hpp"
 #include "arithmetic/prime_factors.hpp"
 
 #include <array>
@@ -52,15 +51,15 @@ void appendFactors(std::string& text, std::uint64_t n, std::uint64_t largePrime)
 } // namespace
 
 std::string startedText() {
-    return "\n" + std::string(kSearchStarted) + "\n";
+    return searchStartedText(kStreamLineBreak);
 }
 
 std::string finishedText() {
-    return "\n" + std::string(kSearchFinished) + "\n";
+    return searchFinishedText(kStreamLineBreak);
 }
 
 std::string abortedText(std::uint64_t next) {
-    return "\n" + abortedLine(next) + "\n";
+    return searchAbortedText(next, kStreamLineBreak);
 }
 
 std::string startedText(const SearchRequest& search) {
@@ -99,8 +98,7 @@ void appendHit(std::string& lines, const SearchRequest& search, const Hit& hit) 
     switch (search.format) {
     case SearchFormat::Text: {
         const std::size_t from = lines.size();
-        appendHitLine(lines, hit.n, hit.largePrime);
-        lines.erase(lines.size() - 2, 1); // the window's CR LF as LF
+        appendHitLine(lines, hit.n, hit.largePrime, kStreamLineBreak);
         if (search.ranges()) {
             std::string pair = "  k1 =";
             appendSignedWhole(pair, hit.k1);

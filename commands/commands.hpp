@@ -6,7 +6,7 @@
 // handlers.
 
 #include "controls.hpp"
-#include "output_texts.hpp"
+#include "arithmetic/output_texts.hpp"
 #include "window_operations.hpp"
 
 #include "arithmetic/divisor_sum.hpp"

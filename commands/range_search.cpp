@@ -45,7 +45,7 @@ void Commands::search() {
         return;
     }
     const DepthGuard level(searchDepth_);
-    window_.AppendOutput("\r\n" + std::string(kSearchStarted) + "\r\n");
+    window_.AppendOutput(searchStartedText(kWindowLineBreak));
     // Read once: moving the scroll bar during the search changes only the text.
     const std::int32_t limit = RoundToInt32(ParseLeadingNumber(window_.Text(Control::txtGrenze)));
     const auto last = static_cast<std::uint32_t>(std::max(limit, 1));
@@ -70,9 +70,8 @@ void Commands::search() {
             }
             if (ParseLeadingNumber(window_.Tag(Control::Command6)) == 0) {
                 window_.SetTag(Control::Command6, FormatPlain(1));
-                const std::string aborted = abortedLine(start);
-                window_.AppendOutput("\r\n" + aborted + "\r\n");
-                window_.Announce(aborted + hitsSoFar());
+                window_.AppendOutput(searchAbortedText(start, kWindowLineBreak));
+                window_.Announce(abortedLine(start) + hitsSoFar());
                 return;
             }
             const double k2 = ParseLeadingNumber(window_.Text(Control::txtK2));
@@ -90,7 +89,7 @@ void Commands::search() {
         }
         found += block.hits.size();
     }
-    window_.AppendOutput("\r\n" + std::string(kSearchFinished) + "\r\n");
+    window_.AppendOutput(searchFinishedText(kWindowLineBreak));
     window_.Announce(std::string(kSearchFinished) + hitsSoFar());
 }
 

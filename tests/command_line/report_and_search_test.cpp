@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_line/report_and_search.hpp"
 
-#include "commands/output_texts.hpp"
+#include "arithmetic/output_texts.hpp"
 #include "tests/commands/scripted_window.hpp"
 
 #include <gtest/gtest.h>
