@@ -312,12 +312,21 @@ def main():
          " 32760  Primfaktoren: 2 ' 3 ,  3 ' 2 ,  5 ' 1 ,  7 ' 1 ,  13 ' 1 , \n"
          "\nSuche beendet\n", 0),
         (["--search", "-1", "0", "--to", "5"], "", 2),
+        # Ranges, "*" as it is (no wildcard of the C runtime's), and counts.
+        (["--search", "*", "0", "--to", "1e5", "--format", "tsv"],
+         "n\tk1\tk2\tsigma\tfactors\n6\t1\t0\t12\t2*3\n28\t1\t0\t56\t2^2*7\n"
+         "120\t2\t0\t360\t2^3*3*5\n496\t1\t0\t992\t2^4*31\n672\t2\t0\t2016\t2^5*3*7\n"
+         "8128\t1\t0\t16256\t2^6*127\n30240\t3\t0\t120960\t2^5*3^3*5*7\n"
+         "32760\t3\t0\t131040\t2^3*3^2*5*7*13\n", 0),
+        (["--search", "1..5", "0", "--to", "1e5", "--count"], "1\t0\t4\n2\t0\t2\n3\t0\t2\n8\n", 0),
+        (["--search", "1", "-1..1", "--to", "10", "--format", "numbers"], "2\n4\n6\n8\n", 0),
     ]
     for words, expected, status in answers:
         answer = subprocess.run([given.wine, given.exe, *words], capture_output=True, timeout=60)
         if answer.returncode != status or answer.stdout.decode() != expected:
             fail(f"{' '.join(words)}: status {answer.returncode}, {answer.stdout!r}")
-    print("ok   --report and --search into a pipe, a wrong value refused with 2")
+    print("ok   --report and --search into a pipe, also with ranges and '*', a wrong value "
+          "refused with 2")
     search_into_a_file(given)
     at_100_percent(given)
     at_150_percent(given)
