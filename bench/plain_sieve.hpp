@@ -113,12 +113,13 @@ private:
         int shift;
     };
     // A prime above the block size in the bucket of its next multiple's block.
+    // Eight bytes: p's inverse is found again at each visit, from a seed
+    // right modulo 2^5 in four steps of Newton's iteration.
     struct Big {
-        std::uint64_t inverse;
         std::uint32_t prime;
         std::uint32_t offset;
     };
-    static constexpr std::uint32_t kChunkEntries = 510; // a chunk of 8 KiB
+    static constexpr std::uint32_t kChunkEntries = 1022; // a chunk of 8 KiB
     struct Chunk {
         Chunk* next;
         std::uint32_t used;
@@ -191,8 +192,7 @@ private:
         for (const std::uint32_t p : bigPrimes_) {
             const std::uint64_t offset = (first + p - 1) / p * p - first;
             if (first + offset <= limit_) {
-                push(offset / kBlock,
-                     {inverseOf(p), p, static_cast<std::uint32_t>(offset % kBlock)});
+                push(offset / kBlock, {p, static_cast<std::uint32_t>(offset % kBlock)});
             }
         }
     }
@@ -230,12 +230,17 @@ private:
                 }
                 Entry& e = entries_[big.offset];
                 const std::uint64_t p = big.prime;
-                std::uint64_t cofactor = e.cofactor * big.inverse;
+                std::uint64_t inverse = (3 * p) ^ 2;
+                inverse *= 2 - p * inverse;
+                inverse *= 2 - p * inverse;
+                inverse *= 2 - p * inverse;
+                inverse *= 2 - p * inverse;
+                std::uint64_t cofactor = e.cofactor * inverse;
                 std::uint64_t power = p;
                 std::uint64_t sum = 1 + p;
                 std::uint64_t product = 0;
-                while (!__builtin_mul_overflow(cofactor * big.inverse, p, &product)) {
-                    cofactor *= big.inverse;
+                while (!__builtin_mul_overflow(cofactor * inverse, p, &product)) {
+                    cofactor *= inverse;
                     power *= p;
                     sum += power;
                 }
@@ -247,8 +252,7 @@ private:
                     if (bucket >= ring_.size()) {
                         bucket -= ring_.size();
                     }
-                    push(bucket,
-                         {big.inverse, big.prime, static_cast<std::uint32_t>(ahead % kBlock)});
+                    push(bucket, {big.prime, static_cast<std::uint32_t>(ahead % kBlock)});
                 }
             }
             Chunk* next = chunk->next;
