@@ -59,7 +59,7 @@ public:
                 bigPrimes_.push_back(static_cast<std::uint32_t>(p));
             }
         }
-        ring_.assign(root / kBlock + 2, nullptr);
+        ring_.assign(root / kBlock + 2, Bucket{});
         entries_ = std::make_unique<Entry[]>(kBlock);
     }
 
@@ -119,11 +119,16 @@ private:
         std::uint32_t prime;
         std::uint32_t offset;
     };
-    static constexpr std::uint32_t kChunkEntries = 1022; // a chunk of 8 KiB
+    static constexpr std::uint32_t kChunkEntries = 1023; // a chunk of 8 KiB
     struct Chunk {
-        Chunk* next;
-        std::uint32_t used;
+        Chunk* next; // older, all full
         Big entries[kChunkEntries];
+    };
+    // A bucket's newest chunk and how much of it is used: adding a prime
+    // touches the ring and the chunk's end, not the chunk's head.
+    struct Bucket {
+        Chunk* newest = nullptr;
+        std::uint32_t used = 0;
     };
 
     static std::uint64_t inverseOf(std::uint64_t odd) {
@@ -159,25 +164,24 @@ private:
         }
         Chunk* chunk = free_;
         free_ = chunk->next;
-        chunk->used = 0;
-        chunk->next = nullptr;
         return chunk;
     }
 
     void push(std::size_t bucket, const Big& big) {
-        Chunk* head = ring_[bucket];
-        if (head == nullptr || head->used == kChunkEntries) {
+        Bucket& b = ring_[bucket];
+        if (b.newest == nullptr || b.used == kChunkEntries) {
             Chunk* fresh = takeChunk();
-            fresh->next = head;
-            ring_[bucket] = fresh;
-            head = fresh;
+            fresh->next = b.newest;
+            b.newest = fresh;
+            b.used = 0;
         }
-        head->entries[head->used++] = big;
+        b.newest->entries[b.used++] = big;
     }
 
     // Every walk and every big prime placed for a run from `first`.
     void start(std::uint64_t first) {
-        for (Chunk*& head : ring_) {
+        for (Bucket& b : ring_) {
+            Chunk*& head = b.newest;
             while (head != nullptr) {
                 Chunk* next = head->next;
                 head->next = free_;
@@ -220,10 +224,11 @@ private:
             }
             walk.offset = i - kBlock; // used only where the block was whole
         }
-        Chunk* chunk = ring_[bucket_];
-        ring_[bucket_] = nullptr;
+        Chunk* chunk = ring_[bucket_].newest;
+        std::uint32_t used = ring_[bucket_].used;
+        ring_[bucket_] = Bucket{};
         while (chunk != nullptr) {
-            for (std::uint32_t k = 0; k < chunk->used; ++k) {
+            for (std::uint32_t k = 0; k < used; ++k) {
                 const Big big = chunk->entries[k];
                 if (big.offset >= count) {
                     continue;
@@ -259,13 +264,14 @@ private:
             chunk->next = free_;
             free_ = chunk;
             chunk = next;
+            used = kChunkEntries;
         }
     }
 
     std::uint64_t limit_;
     std::vector<Walk> walks_;
     std::vector<std::uint32_t> bigPrimes_;
-    std::vector<Chunk*> ring_;
+    std::vector<Bucket> ring_;
     std::size_t bucket_ = 0;
     Chunk* free_ = nullptr;
     std::vector<std::unique_ptr<Chunk[]>> slabs_;
