@@ -93,7 +93,7 @@ DivisorSumSieve::DivisorSumSieve(const DivisorSumSieve& other)
     : limit_(other.limit_), walks_(other.walks_), largePrimes_(other.largePrimes_),
       bucketEnds_(other.bucketEnds_.size(), nullptr), bucket_(other.bucket_),
       entries_(std::make_unique_for_overwrite<Entry[]>(kBlockSize)), blockStart_(other.blockStart_),
-      blockEnd_(other.blockEnd_), checksum_(other.checksum_) {
+      blockEnd_(other.blockEnd_), reach_(other.reach_), checksum_(other.checksum_) {
     std::copy(other.entries_.get(), other.entries_.get() + (blockEnd_ - blockStart_),
               entries_.get());
     for (std::size_t bucket = 0; bucket < bucketEnds_.size(); ++bucket) {
@@ -141,7 +141,7 @@ void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
     bucket_ = 0;
     for (const std::uint32_t prime : *largePrimes_) {
         const std::uint64_t next = firstMultipleFrom(start, prime);
-        if (next <= limit_) {
+        if (next <= reach_) {
             addLargePrime((next - start) / kBlockSize,
                           {prime, static_cast<std::uint16_t>((next - start) % kBlockSize),
                            inverseModulo2To16(prime)});
@@ -149,9 +149,13 @@ void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
     }
 }
 
-void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last) {
-    assert(start >= 1 && start <= last && last <= limit_ && start >= blockEnd_);
-    const bool follows = start == blockEnd_ && blockEnd_ - blockStart_ == kBlockSize;
+void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last, std::uint64_t reach) {
+    assert(start >= 1 && start <= last && last <= reach && reach <= limit_ && start >= blockEnd_);
+    const bool follows =
+        start == blockEnd_ && blockEnd_ - blockStart_ == kBlockSize && reach <= reach_;
+    if (!follows) {
+        reach_ = reach;
+    }
     blockStart_ = start;
     blockEnd_ = start + std::min<std::uint64_t>(kBlockSize, last - start + 1);
     const auto count = static_cast<std::uint32_t>(blockEnd_ - blockStart_);
@@ -230,7 +234,7 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last) {
                 entry.cofactor = cofactor;
                 entry.sigma *= sum;
                 const std::uint64_t ahead = i + prime;
-                if (start + ahead <= limit_) {
+                if (start + ahead <= reach_) {
                     // At least one block on, so never into this bucket, and
                     // less than all the buckets on.
                     std::size_t bucket = bucket_ + ahead / kBlockSize;

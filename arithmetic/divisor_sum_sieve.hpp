@@ -46,8 +46,17 @@ public:
     // `last` (start ≤ last ≤ the limit). Blocks go upwards: `start` lies at or
     // beyond the end of the block sieved before; usually it is that end, and
     // every prime goes on walking from where it stopped.
-    void sieveBlock(std::uint64_t start, std::uint64_t last);
-    void sieveBlock(std::uint64_t start) { sieveBlock(start, limit_); }
+    void sieveBlock(std::uint64_t start, std::uint64_t last) { sieveBlock(start, last, limit_); }
+    void sieveBlock(std::uint64_t start) { sieveBlock(start, limit_, limit_); }
+    // The same, for a caller whose blocks that follow this one end at
+    // `reach` (last ≤ reach ≤ the limit), and that then jumps: the large
+    // primes with no multiple up to `reach` are not placed in buckets at
+    // all. A helper that sieves a short batch and then jumps ahead past the
+    // other helpers' batches places a few hundred thousand primes, not
+    // millions (near 10^16, where placing them all costs as much as
+    // sieving four million numbers). A block beyond the reach of the blocks
+    // before it, or with a farther reach, is taken as a jump.
+    void sieveBlock(std::uint64_t start, std::uint64_t last, std::uint64_t reach);
 
     // The numbers of the block sieved last: blockStart() ≤ n < blockEnd().
     [[nodiscard]] std::uint64_t blockStart() const { return blockStart_; }
@@ -168,6 +177,7 @@ private:
     std::unique_ptr<Entry[]> entries_;
     std::uint64_t blockStart_ = 0;
     std::uint64_t blockEnd_ = 0;
+    std::uint64_t reach_ = 0; // the large primes in buckets have their next multiple up to it
     std::uint64_t checksum_ = 0;
 };
 
