@@ -7,6 +7,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace quandrelle {
@@ -33,8 +34,6 @@ std::uint64_t inverseModulo2To64(std::uint64_t odd) {
     }
     return inverse;
 }
-
-constexpr std::size_t kBucketsKeepingMemory = 64;
 
 // The inverse of an odd number modulo 2^16: its own inverse modulo 8, and
 // three steps of 3 → 6 → 12 → 24 bits.
@@ -85,38 +84,78 @@ DivisorSumSieve::DivisorSumSieve(std::uint64_t limit)
     if (!largePrimes.empty()) {
         // A large prime's next multiple lies less than its own distance,
         // and so less than √limit, beyond the block at hand.
-        buckets_.resize(root / kBlockSize + 2);
+        bucketEnds_.assign(root / kBlockSize + 2, nullptr);
     }
     largePrimes_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(largePrimes));
 }
 
 DivisorSumSieve::DivisorSumSieve(const DivisorSumSieve& other)
     : limit_(other.limit_), walks_(other.walks_), largePrimes_(other.largePrimes_),
-      buckets_(other.buckets_), bucket_(other.bucket_),
+      bucketEnds_(other.bucketEnds_.size(), nullptr), bucket_(other.bucket_),
       entries_(std::make_unique_for_overwrite<Entry[]>(kBlockSize)), blockStart_(other.blockStart_),
-      blockEnd_(other.blockEnd_), checksum_(other.checksum_) {
+      blockEnd_(other.blockEnd_), reach_(other.reach_), checksum_(other.checksum_) {
     std::copy(other.entries_.get(), other.entries_.get() + (blockEnd_ - blockStart_),
               entries_.get());
-}
-
-void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
-    for (std::vector<LargePrime>& bucket : buckets_) {
-        bucket.clear();
-    }
-    bucket_ = 0;
-    for (const std::uint32_t prime : *largePrimes_) {
-        const std::uint64_t next = firstMultipleFrom(start, prime);
-        if (next <= limit_) {
-            buckets_[(next - start) / kBlockSize].push_back(
-                {prime, static_cast<std::uint16_t>((next - start) % kBlockSize),
-                 inverseModulo2To16(prime)});
+    for (std::size_t bucket = 0; bucket < bucketEnds_.size(); ++bucket) {
+        for (LargePrime* end = other.bucketEnds_[bucket]; end != nullptr;) {
+            Chunk* chunk = chunkOf(end);
+            for (const LargePrime* large = chunk->primes; large != end; ++large) {
+                addLargePrime(bucket, *large);
+            }
+            end = chunk->older == nullptr ? nullptr : std::end(chunk->older->primes);
         }
     }
 }
 
-void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last) {
-    assert(start >= 1 && start <= last && last <= limit_ && start >= blockEnd_);
-    const bool follows = start == blockEnd_ && blockEnd_ - blockStart_ == kBlockSize;
+DivisorSumSieve::Chunk* DivisorSumSieve::takeChunk() {
+    if (freeChunks_ == nullptr) {
+        chunkSlabs_.push_back(std::make_unique_for_overwrite<Chunk[]>(kSlabChunks));
+        for (std::size_t i = 0; i < kSlabChunks; ++i) {
+            chunkSlabs_.back()[i].older = freeChunks_;
+            freeChunks_ = &chunkSlabs_.back()[i];
+        }
+    }
+    Chunk* chunk = freeChunks_;
+    freeChunks_ = chunk->older;
+    return chunk;
+}
+
+void DivisorSumSieve::releaseBucket(LargePrime* end) {
+    if (end == nullptr) {
+        return;
+    }
+    Chunk* newest = chunkOf(end);
+    Chunk* oldest = newest;
+    while (oldest->older != nullptr) {
+        oldest = oldest->older;
+    }
+    oldest->older = freeChunks_;
+    freeChunks_ = newest;
+}
+
+void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
+    for (LargePrime*& end : bucketEnds_) {
+        releaseBucket(end);
+        end = nullptr;
+    }
+    bucket_ = 0;
+    for (const std::uint32_t prime : *largePrimes_) {
+        const std::uint64_t next = firstMultipleFrom(start, prime);
+        if (next <= reach_) {
+            addLargePrime((next - start) / kBlockSize,
+                          {prime, static_cast<std::uint16_t>((next - start) % kBlockSize),
+                           inverseModulo2To16(prime)});
+        }
+    }
+}
+
+void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last, std::uint64_t reach) {
+    assert(start >= 1 && start <= last && last <= reach && reach <= limit_ && start >= blockEnd_);
+    const bool follows =
+        start == blockEnd_ && blockEnd_ - blockStart_ == kBlockSize && reach <= reach_;
+    if (!follows) {
+        reach_ = reach;
+    }
     blockStart_ = start;
     blockEnd_ = start + std::min<std::uint64_t>(kBlockSize, last - start + 1);
     const auto count = static_cast<std::uint32_t>(blockEnd_ - blockStart_);
@@ -157,55 +196,57 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last) {
         }
         walk.next = start + i;
     }
-    if (!buckets_.empty()) {
+    if (!bucketEnds_.empty()) {
+        const std::size_t buckets = bucketEnds_.size();
         if (follows) {
-            bucket_ = (bucket_ + 1) % buckets_.size();
+            bucket_ = bucket_ + 1 == buckets ? 0 : bucket_ + 1;
         } else {
             placeLargePrimes(start);
         }
         // Each visit divides the prime's whole power out. Multiplied by the
         // inverse, a multiple of the prime gives its quotient, any other
-        // number one so large that times the prime it passes 2^64.
-        std::vector<LargePrime>& here = buckets_[bucket_];
-        for (const LargePrime& large : here) {
-            const std::uint64_t i = large.offset;
-            if (i >= count) {
-                continue; // beyond a last block cut short; a jump follows
-            }
-            const std::uint64_t prime = large.prime;
-            std::uint64_t inverse = large.inverse;
-            inverse *= 2 - prime * inverse; // 32 bits
-            inverse *= 2 - prime * inverse; // 64 bits
-            Entry& entry = entries_[i];
-            std::uint64_t cofactor = entry.cofactor * inverse;
-            std::uint64_t power = prime;
-            std::uint64_t sum = 1 + power;
-            while (static_cast<UInt128>(cofactor * inverse) * prime >> 64U == 0)
-                [[unlikely]] {
-                    cofactor *= inverse;
-                    power *= prime;
-                    sum += power;
+        // number one so large that times the prime it passes 2^64. A chunk
+        // goes back to the free list once read: the primes it held are in
+        // other buckets by then, at least one block on.
+        LargePrime* end = bucketEnds_[bucket_];
+        bucketEnds_[bucket_] = nullptr;
+        while (end != nullptr) {
+            Chunk* const chunk = chunkOf(end);
+            for (const LargePrime* large = chunk->primes; large != end; ++large) {
+                const std::uint64_t i = large->offset;
+                if (i >= count) {
+                    continue; // beyond a last block cut short; a jump follows
                 }
-            entry.cofactor = cofactor;
-            entry.sigma *= sum;
-            const std::uint64_t ahead = i + prime;
-            if (start + ahead <= limit_) {
-                // At least one block on, so never into `here`.
-                buckets_[(bucket_ + ahead / kBlockSize) % buckets_.size()].push_back(
-                    {large.prime, static_cast<std::uint16_t>(ahead % kBlockSize), large.inverse});
+                const std::uint64_t prime = large->prime;
+                std::uint64_t inverse = large->inverse;
+                inverse *= 2 - prime * inverse; // 32 bits
+                inverse *= 2 - prime * inverse; // 64 bits
+                Entry& entry = entries_[i];
+                std::uint64_t cofactor = entry.cofactor * inverse;
+                std::uint64_t power = prime;
+                std::uint64_t sum = 1 + power;
+                while (static_cast<UInt128>(cofactor * inverse) * prime >> 64U == 0)
+                    [[unlikely]] {
+                        cofactor *= inverse;
+                        power *= prime;
+                        sum += power;
+                    }
+                entry.cofactor = cofactor;
+                entry.sigma *= sum;
+                const std::uint64_t ahead = i + prime;
+                if (start + ahead <= reach_) {
+                    // At least one block on, so never into this bucket, and
+                    // less than all the buckets on.
+                    std::size_t bucket = bucket_ + ahead / kBlockSize;
+                    bucket -= bucket >= buckets ? buckets : 0;
+                    addLargePrime(bucket,
+                                  {large->prime, static_cast<std::uint16_t>(ahead % kBlockSize),
+                                   large->inverse});
+                }
             }
-        }
-        // The buckets of the next few blocks hold the most: each fills as its
-        // block comes near. Where there are many (limits from about 10^12),
-        // an emptied bucket gives its memory back, so that all of them
-        // together hold about what they have in them, not each the most it
-        // ever had (for eight helpers near 10^14, back when an entry took 32
-        // bytes: 1.3 GB against 0.4 GB); a few keep theirs, which saves
-        // allocating it anew for every block.
-        if (buckets_.size() > kBucketsKeepingMemory) {
-            std::vector<LargePrime>().swap(here);
-        } else {
-            here.clear();
+            end = chunk->older == nullptr ? nullptr : std::end(chunk->older->primes);
+            chunk->older = freeChunks_;
+            freeChunks_ = chunk;
         }
     }
     // The large prime's factor 1 + q, and the checksum in the same pass:

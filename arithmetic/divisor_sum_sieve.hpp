@@ -26,7 +26,8 @@ class DivisorSumSieve {
 public:
     static constexpr std::uint32_t kBlockSize = 1U << 14;
     // The largest limit: σ stays below 2^63, and the primes up to √limit
-    // (5,761,455 of them) take 23 MB, and the buckets of each sieve 46 MB.
+    // (5,761,455 of them) take 23 MB, and the buckets of each sieve 46 MB
+    // and at most 12.5 MB more (see Chunk).
     static constexpr std::uint64_t kLargestLimit = 10'000'000'000'000'000;
 
     // Prepares for numbers from 1 up to `limit` (at most kLargestLimit).
@@ -36,6 +37,7 @@ public:
     // primes up to √limit anew takes a sixth of a second near 10^14.
     DivisorSumSieve(const DivisorSumSieve& other);
     DivisorSumSieve& operator=(const DivisorSumSieve&) = delete;
+    // A moved-from sieve is only destroyed or assigned to.
     DivisorSumSieve(DivisorSumSieve&&) = default;
     DivisorSumSieve& operator=(DivisorSumSieve&&) = default;
     ~DivisorSumSieve() = default;
@@ -44,8 +46,17 @@ public:
     // `last` (start ≤ last ≤ the limit). Blocks go upwards: `start` lies at or
     // beyond the end of the block sieved before; usually it is that end, and
     // every prime goes on walking from where it stopped.
-    void sieveBlock(std::uint64_t start, std::uint64_t last);
-    void sieveBlock(std::uint64_t start) { sieveBlock(start, limit_); }
+    void sieveBlock(std::uint64_t start, std::uint64_t last) { sieveBlock(start, last, limit_); }
+    void sieveBlock(std::uint64_t start) { sieveBlock(start, limit_, limit_); }
+    // The same, for a caller whose blocks that follow this one end at
+    // `reach` (last ≤ reach ≤ the limit), and that then jumps: the large
+    // primes with no multiple up to `reach` are not placed in buckets at
+    // all. A helper that sieves a short batch and then jumps ahead past the
+    // other helpers' batches places a few hundred thousand primes, not
+    // millions (near 10^16, where placing them all costs as much as
+    // sieving four million numbers). A block beyond the reach of the blocks
+    // before it, or with a farther reach, is taken as a jump.
+    void sieveBlock(std::uint64_t start, std::uint64_t last, std::uint64_t reach);
 
     // The numbers of the block sieved last: blockStart() ≤ n < blockEnd().
     [[nodiscard]] std::uint64_t blockStart() const { return blockStart_; }
@@ -107,16 +118,54 @@ private:
         std::uint16_t inverse; // prime · inverse ≡ 1 (mod 2^16)
     };
     static_assert(sizeof(LargePrime) == 8);
+    // A bucket is a list of chunks, its newest first, every older one full.
+    // Chunks come from the sieve's own free list and go back to it once
+    // their bucket's block is sieved: nothing is moved or allocated once the
+    // list holds as many as the buckets need at once, and nothing returns to
+    // the system, whose fresh pages cost (about 15 µs each on the build
+    // machines) and whose mapping lock eight helpers would share. Each
+    // bucket holds its primes and at most one chunk partly filled: the
+    // memory is 8 bytes for each large prime and at most 2 KiB for each
+    // bucket more (up to 10^16: 46 MB and 12.5 MB).
+    static constexpr std::size_t kChunkBytes = 2048;
+    struct alignas(kChunkBytes) Chunk {
+        Chunk* older; // the bucket's next chunk, or in the free list the next free one
+        LargePrime primes[(kChunkBytes - sizeof(Chunk*)) / sizeof(LargePrime)];
+    };
+    static_assert(sizeof(Chunk) == kChunkBytes);
+    // Where a bucket's next prime goes: past the last prime of its newest
+    // chunk, or null for an empty bucket. The end of a chunk is the start of
+    // the next multiple of kChunkBytes, so that a full chunk and an empty
+    // bucket both end on kChunkBytes.
+    static Chunk* chunkOf(LargePrime* end) {
+        return reinterpret_cast<Chunk*>((reinterpret_cast<std::uintptr_t>(end) - 1) &
+                                        ~std::uintptr_t{kChunkBytes - 1});
+    }
+    void addLargePrime(std::size_t bucket, LargePrime large) {
+        LargePrime*& end = bucketEnds_[bucket];
+        if ((reinterpret_cast<std::uintptr_t>(end) & (kChunkBytes - 1)) == 0) [[unlikely]] {
+            Chunk* chunk = takeChunk();
+            chunk->older = end == nullptr ? nullptr : chunkOf(end);
+            end = chunk->primes;
+        }
+        *end++ = large;
+    }
+    Chunk* takeChunk();
+    // Gives the chunks of the bucket that ends at `end` back to the free list.
+    void releaseBucket(LargePrime* end);
     void placeLargePrimes(std::uint64_t start);
 
     std::uint64_t limit_;
     std::vector<Walk> walks_; // each prime's powers in ascending order
     // Every large prime, for a block after a jump; the same for every copy.
     std::shared_ptr<const std::vector<std::uint32_t>> largePrimes_;
-    // buckets_[(bucket_ + d) % size] holds the large primes whose next
+    // The bucket (bucket_ + d) % size holds the large primes whose next
     // multiple lies d blocks after the current one.
-    std::vector<std::vector<LargePrime>> buckets_;
+    std::vector<LargePrime*> bucketEnds_;
     std::size_t bucket_ = 0;
+    Chunk* freeChunks_ = nullptr;
+    std::vector<std::unique_ptr<Chunk[]>> chunkSlabs_; // every chunk, each slab of kSlabChunks
+    static constexpr std::size_t kSlabChunks = 64;
     // σ so far and the cofactor not yet divided out, side by side: a prime
     // that walks its multiples touches one cache line per number.
     struct Entry {
@@ -128,6 +177,7 @@ private:
     std::unique_ptr<Entry[]> entries_;
     std::uint64_t blockStart_ = 0;
     std::uint64_t blockEnd_ = 0;
+    std::uint64_t reach_ = 0; // the large primes in buckets have their next multiple up to it
     std::uint64_t checksum_ = 0;
 };
 

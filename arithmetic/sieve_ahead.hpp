@@ -155,8 +155,10 @@ private:
     void help(unsigned first, unsigned stride);
     void stop();
     // Sieves the block from `start` with `worker` and appends its hits under
-    // the slot's condition to the slot's.
-    void sieveInto(Worker& worker, std::uint64_t start, std::uint64_t last, Slot& slot) const;
+    // the slot's condition to the slot's; the blocks that follow it without
+    // a jump end at `reach` (DivisorSumSieve::sieveBlock).
+    void sieveInto(Worker& worker, std::uint64_t start, std::uint64_t last, std::uint64_t reach,
+                   Slot& slot) const;
     // The range that holds a block or a batch; the ranges before the caller's
     // are never asked for again.
     [[nodiscard]] const Range& rangeOfBlock(std::uint64_t block) const;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace quandrelle {
 namespace {
@@ -216,6 +217,42 @@ TEST(DivisorSumSieve, CopyGoesOnAsTheOriginal) {
         for (std::uint64_t n = copy.blockStart(); n < copy.blockEnd(); ++n) {
             ASSERT_EQ(copy.sigma(n), divisorSum(primeFactors(n))) << n;
             ASSERT_EQ(copy.largePrime(n), original.largePrime(n)) << n;
+        }
+    }
+}
+
+// Blocks sieved with a reach leave out the large primes beyond it; a block
+// past that reach, or that asks for a farther one, finds them again: each
+// sequence gives σ and the large prime of every number, past 2^32 where
+// large primes wait in buckets.
+TEST(DivisorSumSieve, BlocksBeyondTheReachFindTheirLargePrimesAgain) {
+    constexpr std::uint64_t limit = 10'000'000'000;
+    constexpr std::uint64_t block = DivisorSumSieve::kBlockSize;
+    constexpr std::uint64_t start = limit - 6 * block;
+    struct Step {
+        std::uint64_t block; // from start, in blocks
+        std::uint64_t reach; // from start, in blocks: the last number's block
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{0, 1}, {1, 1}, {2, 5}, {3, 5}},         // past the reach, then a farther one
+        {{0, 1}, {1, 3}, {2, 3}, {3, 3}},         // a farther reach while the blocks follow
+        {{0, 5}, {1, 2}, {2, 2}, {3, 5}, {4, 5}}, // a nearer reach, then a farther one
+    };
+    for (std::size_t sequence = 0; sequence < sequences.size(); ++sequence) {
+        DivisorSumSieve sieve(limit);
+        for (const Step& step : sequences[sequence]) {
+            const std::uint64_t first = start + step.block * block;
+            const std::uint64_t reach = start + (step.reach + 1) * block - 1;
+            sieve.sieveBlock(first, reach, reach);
+            for (std::uint64_t n = first; n < sieve.blockEnd(); ++n) {
+                const std::vector<PrimePower> factors = primeFactors(n);
+                ASSERT_EQ(sieve.sigma(n), divisorSum(factors))
+                    << "n " << n << " sequence " << sequence;
+                const std::uint64_t largest = factors.back().prime;
+                // n's prime above √limit, or none
+                ASSERT_EQ(sieve.largePrime(n), largest > 100'000 ? largest : 1)
+                    << "n " << n << " sequence " << sequence;
+            }
         }
     }
 }
