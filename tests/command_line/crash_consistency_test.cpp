@@ -312,7 +312,7 @@ TEST(PowerCut, LeavesWhatWasSyncedAndAnyPrefixOfTheRest) {
 const std::vector<Piece>& sieved() {
     static const std::vector<Piece> parts = [] {
         std::vector<Piece> whole(plan().count());
-        PartSieve sieve(kPrimes, plan(), 1);
+        PartSieve sieve(kPrimes, searchWay(kPrimes), plan(), 1);
         for (std::uint64_t part = 0; part < plan().count(); ++part) {
             sieve.add(part);
         }
