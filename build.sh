@@ -43,7 +43,7 @@ fi
 
 # What building and running the program needs.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
-    libxkbcommon-dev fonts-liberation fonts-dejavu-core)
+    libxkbcommon-dev libprimesieve-dev fonts-liberation fonts-dejavu-core)
 # What building the Debian packages needs beside debian/control's
 # Build-Depends, which come from debian/control itself (apt-get build-dep),
 # so that no list here can drift from them: dpkg-dev, which reads them, git,
@@ -168,12 +168,14 @@ run_tests() {
 orig_tarball() { packaging/debian_package.sh orig build/source; }
 
 # Builds quandrelle.exe and its release files in build/windows, with the
-# static Qt for Windows (built once, then kept in ~/.cache/quandrelle) and the
-# picture renderer $1 of a native build.
+# static Qt and primesieve for Windows (built once, then kept in
+# ~/.cache/quandrelle) and the picture renderer $1 of a native build.
 windows_build() {
-    local qt
+    local qt primesieve
     qt=$(packaging/windows/qt_for_windows.sh)
+    primesieve=$(packaging/windows/primesieve_for_windows.sh)
     quietly cmake --preset windows -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -Dprimesieve_DIR="$primesieve/lib/cmake/primesieve" \
         -DQUANDRELLE_PICTURE_EXPORT="$(readlink -f "$1")" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/windows/run_under_wine.sh"
     quietly cmake --build --preset windows --parallel "$jobs"

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <limits>
 
+#include <primesieve.hpp>
+
 namespace quandrelle {
 
 namespace {
@@ -55,15 +57,12 @@ DivisorSumSieve::DivisorSumSieve(std::uint64_t limit)
     : limit_(limit), entries_(std::make_unique_for_overwrite<Entry[]>(kBlockSize)) {
     assert(limit <= kLargestLimit);
     const std::uint64_t root = integerSquareRoot(limit);
-    std::vector<bool> composite(root + 1, false);
     std::vector<std::uint32_t> largePrimes;
-    for (std::uint64_t p = 3; p <= root; p += 2) {
-        if (composite[p]) {
-            continue;
-        }
-        for (std::uint64_t m = p * p; m <= root; m += 2 * p) {
-            composite[m] = true;
-        }
+    // The odd primes up to √limit from primesieve: for 10^16, the 5.8 million
+    // up to 10^8 make this constructor take 0.11 s, where a sieve of its own
+    // made it take 0.43 s; for the window's 10^7 both take 0.2 ms.
+    primesieve::iterator primes(3, root);
+    for (std::uint64_t p = primes.next_prime(); p <= root; p = primes.next_prime()) {
         if (p >= kBlockSize) {
             largePrimes.push_back(static_cast<std::uint32_t>(p));
             continue;

@@ -34,7 +34,7 @@ public:
     explicit DivisorSumSieve(std::uint64_t limit);
     // A sieve that goes on as `other` would, with a working array and
     // buckets of its own, and the same list of large primes: finding the
-    // primes up to √limit anew takes a sixth of a second near 10^14.
+    // primes up to √limit anew takes a tenth of a second near 10^16.
     DivisorSumSieve(const DivisorSumSieve& other);
     DivisorSumSieve& operator=(const DivisorSumSieve&) = delete;
     // A moved-from sieve is only destroyed or assigned to.

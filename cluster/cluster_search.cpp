@@ -9,8 +9,10 @@
 #include "command_line/part_plan.hpp"
 #include "command_line/part_sieve.hpp"
 #include "command_line/report_and_search.hpp"
+#include "command_line/result_file.hpp"
 #include "command_line/run.hpp"
 #include "command_line/search_in_parts.hpp"
+#include "command_line/search_way.hpp"
 
 #include "arithmetic/sieve_ahead.hpp"
 
@@ -183,9 +185,9 @@ std::optional<Piece> pieceOf(const std::vector<char>& bytes) {
 
 // A worker: asks for parts, sieves them, sends their pieces, until rank 0
 // says stop; returns the status rank 0 gives.
-int work(const SearchRequest& request, const PartPlan& plan, unsigned helpers,
+int work(const SearchRequest& request, const SearchWay& way, const PartPlan& plan, unsigned helpers,
          const std::atomic<int>& stop) {
-    PartSieve sieve(request, plan, helpers);
+    PartSieve sieve(request, way, plan, helpers);
     Sends sends;
     bool asked = false;
     bool allHandedOut = false;
@@ -419,10 +421,16 @@ int runCluster(int argc, char* argv[]) {
         bool allSaidGoodbye = true;
         std::optional<FileCheck> check;
         SearchRequest search = read.options.search;
+        // The way the parts are sieved, which an older journal of FILE
+        // decides: only rank 0 reads FILE, and tells the others.
+        int version = Journal::kVersion;
+        if (read.options.output) {
+            version = rank == 0 ? journalVersionOf(*read.options.output) : version;
+            MPI_Bcast(&version, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        }
         if (read.options.check) {
-            // Only rank 0 reads FILE; the others learn its search, or that
-            // there is none.
-            std::array<std::int64_t, 9> asked{};
+            // The others learn FILE's search, or that there is none.
+            std::array<std::int64_t, 10> asked{};
             if (rank == 0) {
                 check.emplace(*read.options.check);
                 const SearchRequest& found = check->search();
@@ -434,7 +442,8 @@ int runCluster(int argc, char* argv[]) {
                          static_cast<std::int64_t>(found.format),
                          found.count ? 1 : 0,
                          static_cast<std::int64_t>(found.k1Span),
-                         static_cast<std::int64_t>(found.k2Span)};
+                         static_cast<std::int64_t>(found.k2Span),
+                         check->version()};
             }
             MPI_Bcast(asked.data(), static_cast<int>(asked.size()), MPI_INT64_T, 0, MPI_COMM_WORLD);
             search = {asked[1],
@@ -445,6 +454,7 @@ int runCluster(int argc, char* argv[]) {
                       asked[6] != 0,
                       static_cast<std::uint64_t>(asked[7]),
                       static_cast<std::uint64_t>(asked[8])};
+            version = static_cast<int>(asked[9]);
             if (asked[0] != 0) {
                 exitStatus = rank == 0 ? check->run(0, 0, nullptr, stop, kProgram, 0) : 0;
                 MPI_Finalize();
@@ -459,8 +469,8 @@ int runCluster(int argc, char* argv[]) {
                                : coordinate(read.options, exchange, stop);
             allSaidGoodbye = exchange.stopWorkers(ranks, exitStatus);
         } else {
-            exitStatus =
-                work(search, PartPlan(search.from, search.to), helpersFor(read.options), stop);
+            exitStatus = work(search, searchWay(search, sievesEveryNumber(version)),
+                              PartPlan(search.from, search.to), helpersFor(read.options), stop);
         }
         if (stop.load() != 0 || !allSaidGoodbye) {
             // A signal to this process: mpirun or the scheduler is ending

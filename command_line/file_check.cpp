@@ -194,8 +194,8 @@ int FileCheck::run(std::uint64_t from, std::uint64_t to, std::FILE* progress,
             std::ranges::find_if(parts, [&](const JournalPart& part) { return part.first > to; }) -
             parts.begin()));
     PartOutput output(*this, *plan_, first, end);
-    const int status = searchInParts(journal_.search, *plan_, output, {first, end}, progress, stop,
-                                     helpers, exchange);
+    const int status = searchInParts(journal_.search, way(), *plan_, output, {first, end}, progress,
+                                     stop, helpers, exchange);
     if (state_ == State::Ready && status == 0) {
         checkEnds(first, end);
     }

@@ -14,6 +14,7 @@
 #include "part_output.hpp"
 #include "part_plan.hpp"
 #include "search_in_parts.hpp"
+#include "search_way.hpp"
 
 #include "byte_hash.hpp"
 
@@ -47,6 +48,11 @@ public:
     [[nodiscard]] const std::string& why() const { return why_; }
     // The search of FILE's journal, where it is Ready.
     [[nodiscard]] const SearchRequest& search() const { return journal_.search; }
+    // The journal's version, and so the way the search is sieved again.
+    [[nodiscard]] int version() const { return journal_.version; }
+    [[nodiscard]] SearchWay way() const {
+        return searchWay(journal_.search, sievesEveryNumber(journal_.version));
+    }
 
     // Sieves the parts of the journal that overlap [from, to] again into this
     // check; prints what disagrees and how the check ended on standard output

@@ -90,9 +90,10 @@ std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) 
     searchLineOnly = false;
     const std::vector<std::string_view> lines = wholeLines(text);
     Journal journal;
-    if (lines.empty() ||
-        (lines[0] != std::string(kFirstLine) + "1" &&
-         lines[0] != std::string(kFirstLine) + std::to_string(Journal::kVersion))) {
+    const auto known = [&lines](int version) {
+        return lines[0] == std::string(kFirstLine) + std::to_string(version);
+    };
+    if (lines.empty() || !(known(1) || known(2) || known(Journal::kVersion))) {
         return std::nullopt;
     }
     journal.version = lines[0].back() - '0';

@@ -13,8 +13,12 @@
 // checksum), the XXH64 of its lines in FILE (ByteHash), both as 16
 // hexadecimal digits, and the length of FILE once its lines are in; a count
 // with ranges adds the hits of each pair that has some in the part, as
-// FILE gets their sums only at the end. Version 1
-// journals, which have no HASH, are read and continued as they are.
+// FILE gets their sums only at the end. Version 1 journals, which have no
+// HASH, are read and continued as they are. Version 3 has the lines of
+// version 2; its checksums are those of the search's way (SearchWay), where
+// those of versions 1 and 2 are of σ over every number, which a search of
+// k1 = 0 no longer sieves: such journals are continued and checked with the
+// full sieve.
 //
 // Two runs of the same search write the same journal, wherever they ran and
 // however many processes they took: where they differ, `diff` names the part.
@@ -41,7 +45,7 @@ struct JournalPart {
 };
 
 struct Journal {
-    static constexpr int kVersion = 2; // what new journals are written as
+    static constexpr int kVersion = 3; // what new journals are written as
     int version = kVersion;
     SearchRequest search;
     std::string searchLine; // the second line, as it stands
@@ -53,6 +57,10 @@ struct Journal {
 };
 
 std::string journalHeader(const SearchRequest& search, int version);
+// Whether the checksums of a journal of `version` are of σ over every number.
+inline bool sievesEveryNumber(int version) {
+    return version < 3;
+}
 std::string journalPartLine(const JournalPart& part, int version);
 
 // The first of the journal's parts that is not the part of `plan` at its

@@ -3,6 +3,7 @@
 
 #include "search_lines.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace quandrelle {
@@ -10,27 +11,42 @@ namespace quandrelle {
 namespace {
 // Hits that are rare still reach a reader this soon.
 constexpr std::chrono::milliseconds kPieceEvery{500};
+// The numbers whose primes one step lists: some milliseconds of primesieve
+// and of writing their lines, so that a stop is seen soon.
+constexpr std::uint64_t kPrimeSlice = std::uint64_t{1} << 22U;
+
+// The helpers the blocks get: none where the way sieves no number.
+unsigned helpersFor(const SearchRequest& request, const SearchWay& way, unsigned helpers) {
+    return way.sieveTo >= request.from ? helpers : 0;
+}
 } // namespace
 
-PartSieve::PartSieve(const SearchRequest& request, const PartPlan& plan, unsigned helpers)
-    : request_(request), plan_(plan),
+PartSieve::PartSieve(const SearchRequest& request, const SearchWay& way, const PartPlan& plan,
+                     unsigned helpers)
+    : request_(request), way_(way), plan_(plan),
       condition_(request.k1, request.k1Span, request.k2, request.k2Span),
-      blocks_(std::max(request.to, std::uint64_t{1}), helpers, condition_), next_(request.from) {}
+      blocks_(std::max(std::min(request.to, way.sieveTo), std::uint64_t{1}),
+              helpersFor(request, way, helpers), condition_),
+      next_(request.from) {}
 
 void PartSieve::add(std::uint64_t part) {
     if (parts_.empty()) {
         next_ = plan_.first(part);
     }
     parts_.push_back(part);
-    blocks_.add(plan_.first(part), plan_.last(part));
+    if (plan_.first(part) <= way_.sieveTo) {
+        blocks_.add(plan_.first(part), std::min(plan_.last(part), way_.sieveTo));
+    }
+    partsBeyond_ += beyond(part) ? 1U : 0U;
 }
 
 bool PartSieve::wantsMore() const {
     // A batch for every helper, and two to go on with while the next part
     // is asked for: no more, so that at the end of a cluster's search no
-    // process holds parts that others could be sieving.
+    // process holds parts that others could be sieving. Beyond the bound,
+    // two parts likewise.
     const std::uint64_t enough = std::uint64_t{blocks_.helpers()} + 2;
-    return blocks_.batchesAhead() < enough;
+    return blocks_.batchesAhead() < enough && partsBeyond_ < 2;
 }
 
 Piece PartSieve::cut(bool last) {
@@ -44,6 +60,7 @@ Piece PartSieve::cut(bool last) {
     if (last) {
         hits_ = 0;
         checksum_ = 0;
+        partsBeyond_ -= beyond(parts_.front()) ? 1U : 0U;
         parts_.pop_front();
         if (!parts_.empty()) {
             next_ = plan_.first(parts_.front());
@@ -52,26 +69,60 @@ Piece PartSieve::cut(bool last) {
     return piece;
 }
 
+void PartSieve::listPrimes(std::uint64_t last) {
+    if (primesFrom_ != next_) {
+        // A new part that does not follow the one before.
+        primes_.jump_to(next_, request_.to);
+        prime_ = primes_.next_prime();
+    }
+    // σ(n) = (k1 + 1)·n + k2 for a hit, and the checksum modulo 2^64.
+    const auto slope = static_cast<std::uint64_t>(request_.k1) + 1;
+    const auto offset = static_cast<std::uint64_t>(request_.k2);
+    std::uint64_t hits = 0;
+    std::uint64_t checksum = 0;
+    for (; prime_ <= last; prime_ = primes_.next_prime()) {
+        appendHit(lines_, request_,
+                  {prime_, request_.k1, request_.k2, slope * prime_ + offset, prime_});
+        ++hits;
+        checksum += (slope * prime_ + offset) * (2 * prime_ + 1);
+    }
+    hits_ += hits;
+    checksum_ += checksum;
+    primesFrom_ = last + 1;
+}
+
 std::optional<Piece> PartSieve::step(std::chrono::milliseconds patience) {
-    if (parts_.empty() || !blocks_.ready(patience)) {
+    if (parts_.empty()) {
         return std::nullopt;
     }
-    const SieveAhead::Block block = blocks_.next(condition_);
-    if (!request_.ranges()) {
-        for (std::size_t i = 0; i < block.hits.size(); ++i) {
-            appendHit(
-                lines_, request_,
-                {block.hits[i], request_.k1, request_.k2, block.sigmas[i], block.largePrimes[i]});
+    const std::uint64_t last = plan_.last(parts_.front());
+    if (next_ <= std::min(last, way_.sieveTo)) {
+        if (!blocks_.ready(patience)) {
+            return std::nullopt;
         }
-        hits_ += block.hits.size();
+        const SieveAhead::Block block = blocks_.next(condition_);
+        if (!request_.ranges()) {
+            for (std::size_t i = 0; i < block.hits.size(); ++i) {
+                appendHit(lines_, request_,
+                          {block.hits[i], request_.k1, request_.k2, block.sigmas[i],
+                           block.largePrimes[i]});
+            }
+            hits_ += block.hits.size();
+        } else {
+            for (std::size_t i = 0; i < block.hits.size(); ++i) {
+                addPairs({block.hits[i], 0, 0, block.sigmas[i], block.largePrimes[i]});
+            }
+        }
+        checksum_ += block.checksum;
+        next_ = block.end;
+    } else if (way_.primesBeyond) {
+        const std::uint64_t end = std::min(last, next_ + kPrimeSlice - 1);
+        listPrimes(end);
+        next_ = end + 1;
     } else {
-        for (std::size_t i = 0; i < block.hits.size(); ++i) {
-            addPairs({block.hits[i], 0, 0, block.sigmas[i], block.largePrimes[i]});
-        }
+        next_ = last + 1; // no hit lies there
     }
-    checksum_ += block.checksum;
-    next_ = block.end;
-    if (block.end > plan_.last(parts_.front())) {
+    if (next_ > last) {
         return cut(true);
     }
     if (lines_.size() >= kPieceBytes || (!lines_.empty() && Clock::now() - cut_ >= kPieceEvery)) {

@@ -7,16 +7,24 @@
 // kilobytes where hits are dense, one piece at a part's end where they are
 // rare, and in between whatever hits half a second found, so that a reader
 // sees them soon. A part's last piece carries its number of hits and the
-// checksum of σ over it. A single process is given every part in turn; in a
-// cluster each process asks for parts as it gets through them.
+// checksum of σ over it (see SearchWay). A single process is given every
+// part in turn; in a cluster each process asks for parts as it gets through
+// them.
+//
+// The numbers of a part up to the way's bound are sieved in blocks; above it
+// the primes come from primesieve a slice at a time, so that a step takes a
+// few milliseconds, or the part ends at once where nothing lies there.
 
 #include "hit_tally.hpp"
 #include "part_plan.hpp"
 #include "report_and_search.hpp"
 #include "search_lines.hpp"
+#include "search_way.hpp"
 
 #include "arithmetic/search_condition.hpp"
 #include "arithmetic/sieve_ahead.hpp"
+
+#include <primesieve.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -32,7 +40,7 @@ struct Piece {
     std::string lines;      // one for each hit, with LF; a count's (with ranges) in its last piece
     bool last = false;      // the part's last piece, with the part's totals:
     std::uint64_t hits = 0; // its lines, or for a count the pairs it meets
-    std::uint64_t checksum = 0; // of σ over the part: DivisorSumSieve::checksum
+    std::uint64_t checksum = 0; // of σ over the part, as SearchWay says
 };
 
 class PartSieve {
@@ -40,7 +48,8 @@ public:
     // The size from which a piece goes out at once.
     static constexpr std::size_t kPieceBytes = std::size_t{1} << 16U;
 
-    PartSieve(const SearchRequest& request, const PartPlan& plan, unsigned helpers);
+    PartSieve(const SearchRequest& request, const SearchWay& way, const PartPlan& plan,
+              unsigned helpers);
 
     // Adds a part, after those added before.
     void add(std::uint64_t part);
@@ -69,14 +78,24 @@ private:
     // The lines of a candidate of a search with ranges, one for each pair
     // it meets; `hit` comes without its pair.
     void addPairs(Hit hit);
+    // The primes from next_ to `last` as hits.
+    void listPrimes(std::uint64_t last);
+    // Whether a part has numbers above the bound, which wait beside the
+    // blocks ahead.
+    [[nodiscard]] bool beyond(std::uint64_t part) const { return plan_.last(part) > way_.sieveTo; }
 
     SearchRequest request_;
+    SearchWay way_;
     const PartPlan& plan_;
     SearchCondition condition_;
     SieveAhead blocks_;
     std::deque<std::uint64_t> parts_; // added and not yet done, the first in progress
-    std::string lines_;               // of the part in progress, not yet in a piece
-    HitTally tally_;                  // of the part in progress, where a count has ranges
+    std::uint64_t partsBeyond_ = 0;   // of them with numbers above the bound
+    primesieve::iterator primes_;
+    std::uint64_t prime_ = 0;      // the iterator's next prime,
+    std::uint64_t primesFrom_ = 0; // the first prime from here (0: none taken yet)
+    std::string lines_;            // of the part in progress, not yet in a piece
+    HitTally tally_;               // of the part in progress, where a count has ranges
     std::uint64_t hits_ = 0;
     std::uint64_t checksum_ = 0;
     std::uint64_t next_ = 0;

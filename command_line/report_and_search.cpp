@@ -4,6 +4,7 @@
 #include "part_output.hpp"
 #include "part_plan.hpp"
 #include "search_in_parts.hpp"
+#include "search_way.hpp"
 #include "streamed_lines.hpp"
 
 #include "arithmetic/output_texts.hpp"
@@ -19,8 +20,8 @@ int searchToOutput(const SearchRequest& request, LineOutput& out, std::FILE* pro
     const PartPlan plan(request.from, request.to);
     StreamedLines lines(out, request);
     PartOutput output(lines, plan, 0, plan.count());
-    const int status =
-        searchInParts(request, plan, output, {0, plan.count()}, progress, stop, helpers, exchange);
+    const int status = searchInParts(request, searchWay(request), plan, output, {0, plan.count()},
+                                     progress, stop, helpers, exchange);
     // A stop that gave up the last part's last write still ends as a stop.
     return status == 0 && out.gaveUp() ? stop.load() : status;
 }

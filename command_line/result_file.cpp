@@ -56,6 +56,14 @@ bool readWholeFile(const std::string& path, std::string& text) {
     return good;
 }
 
+int journalVersionOf(const std::string& path) {
+    std::string text;
+    bool searchLineOnly = false;
+    const std::optional<Journal> journal =
+        readWholeFile(path + ".journal", text) ? readJournal(text, searchLineOnly) : std::nullopt;
+    return journal ? journal->version : Journal::kVersion;
+}
+
 namespace {
 
 // Whether the part's bytes, from `from` to its end, are what the journal

@@ -56,6 +56,8 @@ public:
     // Why it was refused or failed, in one line naming the file.
     [[nodiscard]] const std::string& why() const { return why_; }
     [[nodiscard]] std::uint64_t partsDone() const { return partsDone_; }
+    // The journal's version: that of the journal found, or Journal::kVersion.
+    [[nodiscard]] int version() const { return version_; }
     // The first number of the first part not done, or past the search's end.
     [[nodiscard]] std::uint64_t doneBefore() const {
         return partsDone_ < plan_.count() ? plan_.first(partsDone_)
@@ -119,6 +121,10 @@ bool checkPartBytes(int fd, const Journal& journal,
 // Up to `count` bytes of the file open at fd from `offset` on: fewer at its
 // end. False with errno set where it could not be read.
 bool bytesAt(int fd, std::uint64_t offset, std::size_t count, std::string& bytes);
+
+// The version of the journal beside FILE (`path`), or Journal::kVersion
+// where there is none to read: what a run of the search will keep to.
+int journalVersionOf(const std::string& path);
 
 // The journal of `path`'s file, read whole, or false with errno set (ENOENT
 // where there is none).

@@ -9,6 +9,7 @@
 #include "report_and_search.hpp"
 #include "result_file.hpp"
 #include "search_in_parts.hpp"
+#include "search_way.hpp"
 
 #include "arithmetic/sieve_ahead.hpp"
 
@@ -110,8 +111,9 @@ int searchToFile(const SearchRequest& request, const std::string& path, std::FIL
                      static_cast<unsigned long long>(plan.count()));
     }
     PartOutput output(file, plan, done, plan.count());
-    const int status = searchInParts(request, plan, output, {done, plan.count()}, progress, stop,
-                                     helpers, exchange);
+    const int status =
+        searchInParts(request, searchWay(request, sievesEveryNumber(file.version())), plan, output,
+                      {done, plan.count()}, progress, stop, helpers, exchange);
     if (!file.why().empty()) {
         std::fprintf(stderr, "%s: %s\n", program, file.why().c_str());
     } else if (progress != nullptr) {

@@ -17,10 +17,10 @@ constexpr std::chrono::milliseconds kExchangeSlice{5};
 constexpr std::chrono::milliseconds kIdle{2};
 } // namespace
 
-int searchInParts(const SearchRequest& request, const PartPlan& plan, PartOutput& output,
-                  PartHandout handout, std::FILE* progress, const std::atomic<int>& stop,
-                  unsigned helpers, PartExchange* exchange) {
-    PartSieve sieve(request, plan, helpers);
+int searchInParts(const SearchRequest& request, const SearchWay& way, const PartPlan& plan,
+                  PartOutput& output, PartHandout handout, std::FILE* progress,
+                  const std::atomic<int>& stop, unsigned helpers, PartExchange* exchange) {
+    PartSieve sieve(request, way, plan, helpers);
     const std::uint64_t first = handout.empty() ? request.from : plan.first(handout.next);
     const std::uint64_t last = handout.empty() ? request.to : plan.last(handout.end - 1);
     ProgressLine shown(progress, first, last);

@@ -9,6 +9,7 @@
 #include "part_output.hpp"
 #include "part_plan.hpp"
 #include "report_and_search.hpp"
+#include "search_way.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -41,11 +42,11 @@ public:
 };
 
 // Searches the parts of `handout` into `output`, which holds those before
-// them; returns 0 at the end, the status a stop asks for, or 1 where the
+// them, the way `way` says; returns 0 at the end, the status a stop asks for, or 1 where the
 // output failed. On a stop the parts finished by then are written, and the
 // abort line names the first number that is not.
-int searchInParts(const SearchRequest& request, const PartPlan& plan, PartOutput& output,
-                  PartHandout handout, std::FILE* progress, const std::atomic<int>& stop,
-                  unsigned helpers, PartExchange* exchange = nullptr);
+int searchInParts(const SearchRequest& request, const SearchWay& way, const PartPlan& plan,
+                  PartOutput& output, PartHandout handout, std::FILE* progress,
+                  const std::atomic<int>& stop, unsigned helpers, PartExchange* exchange = nullptr);
 
 } // namespace quandrelle

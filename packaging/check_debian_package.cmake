@@ -41,7 +41,7 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 
 package_query(depends -f ${deb} Depends)
-foreach(dependency libqt6widgets6 libqt6svg6 qt6-translations-l10n fonts-liberation)
+foreach(dependency libqt6widgets6 libqt6svg6 libprimesieve qt6-translations-l10n fonts-liberation)
     if(NOT depends MATCHES "${dependency}")
         message(FATAL_ERROR "the package does not depend on ${dependency}: ${depends}")
     endif()
@@ -85,6 +85,7 @@ foreach(file usr/bin/quandrelle-mpi usr/share/doc/quandrelle-mpi/copyright
 endforeach()
 package_query(depends -f ${cluster_deb} Depends)
 if(NOT depends MATCHES "mpi-default-bin" OR NOT depends MATCHES "libopenmpi"
+   OR NOT depends MATCHES "libprimesieve"
    OR depends MATCHES "qt6")
     message(FATAL_ERROR "quandrelle-mpi depends on ${depends}")
 endif()

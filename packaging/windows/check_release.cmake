@@ -29,6 +29,7 @@ endfunction()
 listing(${NAME}.zip zip)
 set(members quandrelle.exe LICENSE.txt README.txt quandrelle-${VERSION}-source.zip
     licences/qt/LGPL-3.0-only.txt licences/qt/GPL-3.0-only.txt licences/qt/origin.txt
+    licences/primesieve/BSD-2-Clause.txt licences/primesieve/origin.txt
     licences/third-party/zlib.txt licences/third-party/libpng.txt licences/third-party/pcre2.txt
     licences/third-party/doubleconversion.txt licences/third-party/harfbuzz-ng.txt
     licences/toolchain/mingw-w64.txt licences/toolchain/gcc-runtime.txt)

@@ -2,13 +2,17 @@
 # Writes the licence notices of what the static link puts into
 # quandrelle.exe: Qt's own licences, where this Qt came from, and one file for
 # each piece of third-party code inside Qt's libraries, from Qt's
-# qt_attribution.json with the licence files it names.
+# qt_attribution.json with the licence files it names; and primesieve's
+# licence (BSD-2-Clause) and where it came from.
 #
-#   cmake -D ATTRIBUTIONS=<Qt prefix>/attributions -D FOLDERS=<folder>,… -D OUTPUT=<folder>
+#   cmake -D ATTRIBUTIONS=<Qt prefix>/attributions -D FOLDERS=<folder>,…
+#         -D PRIMESIEVE_ATTRIBUTIONS=<primesieve prefix>/attributions -D OUTPUT=<folder>
 #         -P third_party_notices.cmake
 
 file(REMOVE_RECURSE "${OUTPUT}")
-file(MAKE_DIRECTORY "${OUTPUT}/qt" "${OUTPUT}/third-party")
+file(MAKE_DIRECTORY "${OUTPUT}/qt" "${OUTPUT}/third-party" "${OUTPUT}/primesieve")
+file(COPY_FILE "${PRIMESIEVE_ATTRIBUTIONS}/COPYING" "${OUTPUT}/primesieve/BSD-2-Clause.txt")
+file(COPY_FILE "${PRIMESIEVE_ATTRIBUTIONS}/origin.txt" "${OUTPUT}/primesieve/origin.txt")
 foreach(licence LGPL-3.0-only GPL-3.0-only)
     file(COPY_FILE "${ATTRIBUTIONS}/${licence}.txt" "${OUTPUT}/qt/${licence}.txt")
 endforeach()

@@ -228,6 +228,47 @@ def check_formats_and_check(args, folder, reference):
           "standard output and to a file; --check names the part of a changed digit")
 
 
+def check_bounded_and_version_2(args, folder):
+    """S(n) = 30, sieved only up to 29², from three ranks as from one process,
+    to standard output and in a file; and journals of version 2 (σ over every
+    number), of which rank 0 tells the others: checked on three ranks, and
+    continued from their first part to the files that version wrote."""
+    search = ["--search", "0", "30", "--to", str(3 * 10**6), "--format", "tsv"]
+    single = run([args.single, *search])
+    path = os.path.join(folder, "bounded.txt")
+    streamed = run(mpirun(args, 3) + search)
+    filed = run(mpirun(args, 3) + [*search, "--output", path])
+    if (single.returncode != 0 or streamed.stdout != single.stdout or filed.returncode != 0
+            or read(path) != single.stdout or "\n841\t" not in single.stdout):
+        fail(f"3 ranks, S(n) = 30: status {streamed.returncode} and {filed.returncode}, not the "
+             f"lines of one process\n{streamed.stderr[-2000:]}{filed.stderr[-2000:]}")
+    fixtures = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                            "command_line", "version_2_journals")
+    for name, search in (("primes.txt", ["--search", "0", "1", "--to", "786433", "--count"]),
+                         ("thirty.txt", ["--search", "0", "30", "--to", "786433",
+                                         "--format", "numbers"])):
+        original = os.path.join(fixtures, name)
+        path = os.path.join(folder, f"version2-{name}")
+        with open(original + ".journal") as journal:
+            lines = journal.readlines()
+        with open(path, "w") as file, open(path + ".journal", "w") as journal:
+            file.write(read(original))
+            journal.write("".join(lines))
+        checked = run(mpirun(args, 3) + ["--check", path])
+        if checked.returncode != 0 or not checked.stdout.endswith("alle stimmen\n"):
+            fail(f"--check of version 2's {name} on 3 ranks: {checked.returncode} "
+                 f"{checked.stdout!r}")
+        with open(path + ".journal", "w") as journal:
+            journal.write("".join(lines[:3]))
+        went_on = run(mpirun(args, 3) + [*search, "--output", path])
+        if (went_on.returncode != 0 or read(path) != read(original) or
+                read(path + ".journal") != "".join(lines)):
+            fail(f"version 2's {name} continued on 3 ranks: {went_on.returncode}, not the files "
+                 f"of version 2\n{went_on.stderr[-2000:]}")
+    print("3 ranks: S(n) = 30 as one process writes it; journals of version 2 checked and "
+          "continued as that version wrote them")
+
+
 def check_smallest_eager_limits(args, folder, reference):
     """The smallest eager limits over TCP that Open MPI takes (56 bytes in
     Open MPI 4, 80 in Open MPI 5; it refuses less and names its minimum):
@@ -559,6 +600,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         reference = check_lines_and_journals(args, folder)
         check_formats_and_check(args, folder, reference)
+        check_bounded_and_version_2(args, folder)
         check_smallest_eager_limits(args, folder, reference)
         check_differing_ranks(args, folder)
         check_suspended(args, folder, reference)

@@ -312,7 +312,7 @@ TEST(PowerCut, LeavesWhatWasSyncedAndAnyPrefixOfTheRest) {
 const std::vector<Piece>& sieved() {
     static const std::vector<Piece> parts = [] {
         std::vector<Piece> whole(plan().count());
-        PartSieve sieve(kPrimes, plan(), 1);
+        PartSieve sieve(kPrimes, searchWay(kPrimes), plan(), 1);
         for (std::uint64_t part = 0; part < plan().count(); ++part) {
             sieve.add(part);
         }
@@ -434,7 +434,7 @@ TEST(CrashConsistency, FileIsTheStreamAndTheJournalSaysSo) {
         << difference(fake::files(), {{"stream", file}});
     const std::vector<std::string> lines = wholeLines(files.at(kJournal));
     ASSERT_EQ(lines.size(), 2 + plan().count());
-    EXPECT_EQ(lines[0], "quandrelle journal 2");
+    EXPECT_EQ(lines[0], "quandrelle journal 3");
     EXPECT_EQ(lines[1], "search 0 1 from 10000000000 to " + std::to_string(kPrimes.to));
     std::uint64_t from = std::string_view("\nSuche gestartet\n").size();
     for (std::uint64_t part = 0; part < plan().count(); ++part) {

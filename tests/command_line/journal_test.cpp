@@ -65,7 +65,7 @@ TEST(Journal, LinesWrittenAreReadBack) {
     EXPECT_EQ(journalPartLine({1, 2, 3, 0xab, 0xcd, 4}, 2),
               "part 1 2 3 00000000000000ab 00000000000000cd 4\n");
     EXPECT_EQ(journalPartLine({1, 2, 3, 0xab, 0xcd, 4}, 1), "part 1 2 3 00000000000000ab 4\n");
-    for (const int version : {1, 2}) {
+    for (const int version : {1, 2, 3}) {
         SCOPED_TRACE("version " + std::to_string(version));
         const std::vector<JournalPart> parts = madeUp(version);
         const std::string text = journalOf(kSearch, parts, version);
@@ -134,7 +134,7 @@ TEST(Journal, RangesAndTheirCounts) {
 // Cut anywhere, as a crash may leave it: the whole lines count, the last
 // one cut short does not; without both header lines it is no journal.
 TEST(Journal, EveryPrefixHoldsItsWholeLines) {
-    for (const int version : {1, 2}) {
+    for (const int version : {1, 2, 3}) {
         SCOPED_TRACE("version " + std::to_string(version));
         std::vector<JournalPart> parts = madeUp(version);
         parts.resize(3);
@@ -200,9 +200,9 @@ TEST(Journal, OnlyLinesAsWrittenCount) {
         {"hexadecimal unpadded", "part 1 2 3 ab 4"},
         {"a blank at the end", good1 + " "},
     };
-    for (const int version : {1, 2}) {
-        const std::string& good = version == 2 ? good2 : good1;
-        for (const Line& bad : version == 2 ? version2 : version1) {
+    for (const int version : {1, 2, 3}) {
+        const std::string& good = version >= 2 ? good2 : good1;
+        for (const Line& bad : version >= 2 ? version2 : version1) {
             SCOPED_TRACE("version " + std::to_string(version) + ": " + bad.what);
             const std::string text =
                 journalHeader(kSearch, version) + good + "\n" + bad.line + "\n" + good + "\n";
@@ -221,7 +221,7 @@ TEST(Journal, OnlyLinesAsWrittenCount) {
 TEST(Journal, OnlyHeadersAsWrittenAreJournals) {
     const std::string first = "quandrelle journal 2\n";
     const std::vector<Line> firstLines = {
-        {"version 3", "quandrelle journal 3\nsearch 2 -7 from 1000000 to 10000000000000000\n"},
+        {"version 4", "quandrelle journal 4\nsearch 2 -7 from 1000000 to 10000000000000000\n"},
         {"version 0", "quandrelle journal 0\nsearch 2 -7 from 1000000 to 10000000000000000\n"},
         {"version 12", "quandrelle journal 12\nsearch 2 -7 from 1000000 to 10000000000000000\n"},
         {"another program's",

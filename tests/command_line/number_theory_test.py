@@ -19,6 +19,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -197,19 +198,92 @@ def check_every_k1(args):
     print(f"--search '*' up to {last} as brute force gives it")
 
 
+def written(search, hits, sigma_of, factors):
+    """What a search writes with its hits, in its format or as a count."""
+    k1, k2 = int(search[1]), int(search[2])
+    if "--count" in search:
+        return f"{len(hits)}\n"
+    fmt = search[search.index("--format") + 1] if "--format" in search else "text"
+    if fmt == "numbers":
+        return "".join(f"{n}\n" for n in hits)
+    if fmt == "tsv":
+        return "n\tk1\tk2\tsigma\tfactors\n" + "".join(
+            f"{n}\t{k1}\t{k2}\t{sigma_of(n)}\t"
+            f"{'*'.join(f'{p}^{k}' if k > 1 else str(p) for p, k in factors[n]) or '1'}\n"
+            for n in hits)
+    lines = "".join(f"{signed(n)}  Primfaktoren:"
+                    f"{''.join(f'{signed(p)} {chr(39)}{signed(k)} , ' for p, k in factors[n])}\n"
+                    for n in hits)
+    return f"\nSuche gestartet\n{lines}\nSuche beendet\n"
+
+
+# Searches of S(n) = k2, which sieve only up to (k2 − 1)² or list the primes:
+# (k2, from, to). The hits as gp's σ gives them.
+K1_ZERO = [
+    (-5, 2, 30_000), (-1, 1, 30_000), (0, 1, 30_000), (0, 2, 30_000), (1, 1, 30_000),
+    (1, 10_007, 60_000), (2, 1, 30_000), (3, 2, 30_000), (30, 100, 60_000),
+    (130, 1, 60_000), (250, 16_000, 60_000),
+]
+
+
+def check_k1_zero(args):
+    last = max(to for _, _, to in K1_ZERO)
+    sigmas = [0] + [int(s) for s in gp(args.gp, f"for(n=1,{last},print(sigma(n)))\n").split()]
+    runs = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for k2, first, to in K1_ZERO:
+            hits = [n for n in range(first, to + 1) if sigmas[n] - n == k2]
+            factors = factor_with(args.factor, hits) if hits else {}
+            factors.setdefault(1, [])
+            for form in (["--format", "text"], ["--format", "numbers"], ["--format", "tsv"],
+                         ["--count"]):
+                search = ["--search", "0", str(k2), "--from", str(first), "--to", str(to), *form]
+                expected = written(search, hits, lambda n: sigmas[n], factors)
+                got = run(args.program, *search)
+                if got != expected:
+                    sys.exit(f"{' '.join(search)}: {got[:200]!r}…, gp's σ gives "
+                             f"{expected[:200]!r}…")
+                # The same bytes into a file, whose journal --check sieves again.
+                path = os.path.join(folder, f"{k2}-{first}-{form[-1]}")
+                run(args.program, *search, "--output", path)
+                with open(path, encoding="utf-8") as file:
+                    if file.read() != expected:
+                        sys.exit(f"{' '.join(search)} --output: not what standard output gets")
+                checked = run(args.program, "--check", path)
+                if not re.search(r"(alle stimmen|er stimmt)\n$", checked):
+                    sys.exit(f"--check of {' '.join(search)}: {checked}")
+                runs += 1
+    # The bound far below the limit: every n ≤ 999² with S(n) = 1000, at once
+    # (a minute is far above it); and the searches with no hit at all.
+    hits = [int(n) for n in gp(args.gp, "for(n=1,999^2,if(sigma(n)-n==1000,print(n)))\n").split()]
+    factors = factor_with(args.factor, hits)
+    for k2, first, found in ((1000, 2, hits), (-1, 2, []), (0, 2, []), (0, 1, [1])):
+        search = ["--search", "0", str(k2), "--from", str(first), "--to", "1e16"]
+        done = subprocess.run([args.program, *search], capture_output=True, text=True,
+                              timeout=60, check=False, env={**os.environ, "DISPLAY": ""})
+        expected = written(search, found, None, {**factors, 1: []})
+        if done.returncode != 0 or done.stdout != expected:
+            sys.exit(f"{' '.join(search)}: status {done.returncode}, "
+                     f"{len(done.stdout)} bytes, not the {len(found)} hits of gp")
+    print(f"S(n) = k2: {len(K1_ZERO)} searches in every format, to standard output and into a "
+          f"file that --check passes ({runs} each), as gp's σ gives them; up to 10^16 with no "
+          f"hit, 1 alone, and the {len(hits)} hits of S(n) = 1000 below 999², each at once")
+
+
 def check_known_counts(args):
     # π(10^k), and the perfect numbers, which are σ(n) = 2n.
     for k, count in enumerate([4, 25, 168, 1229, 9592, 78498, 664579], start=1):
         lines = run(args.program, "--search", "0", "1", "--to", str(10**k)).count("\n")
         if lines - 4 != count:
             sys.exit(f"primes up to 10^{k}: {lines - 4}, not {count}")
-    if run(args.program, "--search", "0", "1", "--to", "1e8", "--count") != "5761455\n":
-        sys.exit("--count of the primes up to 10^8 is not π(10^8)")
+    for k, count in ((8, 5761455), (9, 50847534)):
+        if run(args.program, "--search", "0", "1", "--to", f"1e{k}", "--count") != f"{count}\n":
+            sys.exit(f"--count of the primes up to 10^{k} is not π(10^{k})")
     perfect = run(args.program, "--search", "1", "0", "--to", "40000000")
     found = re.findall(r"^ (\d+)  ", perfect, re.M)
     if found != ["6", "28", "496", "8128", "33550336"]:
         sys.exit(f"perfect numbers: {found}")
-    print("π(10^k) for k ≤ 7 (k = 8 by --count) and the perfect numbers below 4·10^7 are right")
+    print("π(10^k) for k ≤ 7 (k = 8, 9 by --count) and the perfect numbers below 4·10^7 are right")
 
 
 def check_interrupt(args):
@@ -281,6 +355,7 @@ def main():
     check_window(args, rng, 10**12 + rng.randrange(10**6), 100_000)
     check_ranges(args, 10**12 - 20_000, 40_000)
     check_every_k1(args)
+    check_k1_zero(args)
     check_known_counts(args)
     check_interrupt(args)
 

@@ -120,10 +120,12 @@ std::map<std::string, std::string> contents(const std::string& folder) {
 }
 
 // The files of the whole search, and where their parts end: FILE after each
-// part, the journal with each number of part lines.
+// part, the journal with each number of part lines; and the journal as
+// version 2 writes it, which holds σ over every number.
 struct Whole {
     std::string file;
     std::string journal;
+    std::string journal2;
     std::vector<JournalPart> parts;
     std::vector<std::uint64_t> partEnds;
     std::vector<std::size_t> journalEnds;
@@ -139,6 +141,14 @@ const Whole& whole() {
         }
         made.file = bytesOf(path);
         made.journal = bytesOf(path + ".journal");
+        // A run goes on in the version of the journal it finds.
+        put(path, startedText());
+        put(path + ".journal", journalHeader(kPrimes, 2));
+        if (searchToFile(kPrimes, path, nullptr, neverStopped, kProgram, 1) != 0 ||
+            bytesOf(path) != made.file) {
+            return made;
+        }
+        made.journal2 = bytesOf(path + ".journal");
         bool searchLineOnly = false;
         const std::optional<Journal> journal = readJournal(made.journal, searchLineOnly);
         if (!journal) {
@@ -157,7 +167,7 @@ const Whole& whole() {
     return search;
 }
 
-// The journal as version 1 wrote it: no hash in the part lines.
+// The journal of version 2 as version 1 wrote it: no hash in the part lines.
 std::string asVersion1(const std::string& journal) {
     std::istringstream lines(journal);
     std::string text;
@@ -176,12 +186,51 @@ std::string asVersion1(const std::string& journal) {
     return text;
 }
 
+// σ(n) for 0 ≤ n ≤ last, by adding each divisor to its multiples.
+std::vector<std::uint64_t> divisorSums(std::uint64_t last) {
+    std::vector<std::uint64_t> sigma(last + 1, 0);
+    for (std::uint64_t d = 1; d <= last; ++d) {
+        for (std::uint64_t m = d; m <= last; m += d) {
+            sigma[m] += d;
+        }
+    }
+    return sigma;
+}
+
+// Each part's checksum, the sum of σ(n)·(2n + 1) modulo 2^64: in version 3
+// over the numbers a search of the primes sieves, which are none, and its
+// hits; in version 2 over every number.
+TEST(ResultFile, JournalChecksumsAreThoseOfTheirVersion) {
+    const std::vector<std::uint64_t> sigma = divisorSums(kPrimes.to);
+    for (const int version : {2, 3}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        bool searchLineOnly = false;
+        const std::optional<Journal> journal =
+            readJournal(version == 2 ? whole().journal2 : whole().journal, searchLineOnly);
+        ASSERT_TRUE(journal);
+        ASSERT_EQ(journal->version, version);
+        ASSERT_EQ(journal->parts.size(), plan().count());
+        for (const JournalPart& part : journal->parts) {
+            std::uint64_t sum = 0;
+            std::uint64_t primes = 0;
+            for (std::uint64_t n = part.first; n <= part.last; ++n) {
+                const bool prime = sigma[n] == n + 1;
+                primes += prime ? 1 : 0;
+                sum += version == 2 || prime ? sigma[n] * (2 * n + 1) : 0;
+            }
+            EXPECT_EQ(part.hits, primes);
+            EXPECT_EQ(part.checksum, sum) << part.first;
+        }
+    }
+}
+
 class ResultFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder.path.empty()) << std::strerror(errno);
         ASSERT_EQ(whole().partEnds.size(), 3U) << "the search into a file failed";
         ASSERT_EQ(whole().journalEnds.size(), 4U);
+        ASSERT_FALSE(whole().journal2.empty()) << "the search with a journal of version 2 failed";
     }
 
     // FILE and its journal as given, or none where nothing is.
@@ -208,19 +257,21 @@ struct Resume {
     std::uint64_t partsDone;
     std::size_t fileKept;    // FILE's length once the run is ready
     std::size_t journalKept; // the journal's
-    bool version1 = false;
+    int version = Journal::kVersion;
 };
 
 // Whatever a stop or a crash left after the journal's last whole line is
 // cut off before the run goes on from there, and it ends with the files of
-// the whole search. A journal of version 1 is continued in version 1.
+// the whole search. A journal of version 1 or 2 is continued in its version,
+// with the checksums of σ over every number.
 TEST_F(ResultFileOnDisk, GoesOnWhereTheJournalEnds) {
     const std::string& file = whole().file;
     const std::string& journal = whole().journal;
     const std::vector<std::uint64_t>& part = whole().partEnds;
     const std::vector<std::size_t>& line = whole().journalEnds;
     const std::string started = startedText();
-    const std::string old = asVersion1(journal);
+    const std::string old = asVersion1(whole().journal2);
+    const std::string& journal2 = whole().journal2;
     const std::size_t oldHeader = old.find('\n', old.find('\n') + 1) + 1;
     const std::size_t oldWithOne = old.find('\n', oldHeader) + 1;
     const std::vector<Resume> resumes = {
@@ -247,7 +298,13 @@ TEST_F(ResultFileOnDisk, GoesOnWhereTheJournalEnds) {
         {"every part and the abort line", file.substr(0, part[2]) + abortedText(kPrimes.to + 1),
          journal, 3, part[2], line[3]},
         {"a version 1 journal of one part", file.substr(0, part[0] + 7), old.substr(0, oldWithOne),
-         1, part[0], oldWithOne, true},
+         1, part[0], oldWithOne, 1},
+        {"a version 2 journal of one part", file.substr(0, part[0] + 7),
+         journal2.substr(0, journal2.find('\n', line[0]) + 1), 1, part[0],
+         journal2.find('\n', line[0]) + 1, 2},
+    };
+    const auto journalOf = [&](int version) -> const std::string& {
+        return version == 1 ? old : version == 2 ? journal2 : journal;
     };
     for (const Resume& resume : resumes) {
         SCOPED_TRACE(resume.what);
@@ -263,19 +320,19 @@ TEST_F(ResultFileOnDisk, GoesOnWhereTheJournalEnds) {
             EXPECT_EQ(ready.hits(), static_cast<std::uint64_t>(std::ranges::count(lines, '\n')));
             EXPECT_TRUE(sameBytes(bytesOf(path), file.substr(0, resume.fileKept)));
             EXPECT_EQ(bytesOf(journalPath),
-                      (resume.version1 ? old : journal).substr(0, resume.journalKept));
+                      journalOf(resume.version).substr(0, resume.journalKept));
         }
         EXPECT_EQ(searchToFile(kPrimes, path, nullptr, neverStopped, kProgram, 1), 0);
-        EXPECT_TRUE(
-            sameFiles(contents(folder.path),
-                      {{"primes", file}, {"primes.journal", resume.version1 ? old : journal}}));
+        EXPECT_TRUE(sameFiles(contents(folder.path),
+                              {{"primes", file}, {"primes.journal", journalOf(resume.version)}}));
     }
 }
 
 // A file that holds the whole search is left as it is, whichever version
 // its journal has.
 TEST_F(ResultFileOnDisk, HasNothingToDoWhereTheSearchIsWhole) {
-    for (const std::string& journal : {whole().journal, asVersion1(whole().journal)}) {
+    for (const std::string& journal :
+         {whole().journal, whole().journal2, asVersion1(whole().journal2)}) {
         SCOPED_TRACE(journal.substr(0, 20));
         lay(whole().file, journal);
         const std::map<std::string, std::string> before = contents(folder.path);

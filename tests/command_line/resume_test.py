@@ -17,6 +17,7 @@ import hashlib
 import os
 import random
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -425,6 +426,48 @@ def check_formats(program, folder, whole):
           "what standard output gets; a file of another format refused")
 
 
+# Files and journals of version 2, written by the build before searches of
+# k1 = 0 sieved only up to (k2 − 1)² or listed the primes, whose checksums
+# are of σ over every number: (the search, the file's name).
+VERSION_2 = [
+    (["--search", "0", "1", "--to", "786433", "--count"], "primes.txt"),
+    (["--search", "0", "30", "--to", "786433", "--format", "numbers"], "thirty.txt"),
+]
+
+
+def check_version_2(program, folder):
+    """A version 2 journal of k1 = 0 passes --check, and a run that goes on
+    from its first part writes the rest as that build did, so that it passes
+    again; read as version 3, its checksums are not those of the new way."""
+    fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "version_2_journals")
+    for search, name in VERSION_2:
+        original = os.path.join(fixtures, name)
+        path = os.path.join(folder, f"version2-{name}")
+        for suffix in ("", ".journal"):
+            shutil.copyfile(original + suffix, path + suffix)
+        done = run(program, ["--check", path])
+        if done.returncode != 0 or not done.stdout.endswith("3 Teile geprüft, alle stimmen\n"):
+            fail(f"--check of version 2's {name}: {done.returncode} {done.stdout!r}")
+        with open(path + ".journal") as journal:
+            lines = journal.readlines()
+        with open(path + ".journal", "w") as journal:
+            journal.writelines(lines[:3])
+        done = run(program, [*search, "--output", path])
+        if done.returncode != 0 or digest(path, path + ".journal") != digest(
+                original, original + ".journal"):
+            fail(f"version 2's {name} continued after its first part: {done.returncode}, "
+                 f"not the files of version 2 {done.stderr!r}")
+        if run(program, ["--check", path]).returncode != 0:
+            fail(f"--check of version 2's {name} continued")
+        with open(path + ".journal", "w") as journal:
+            journal.writelines(["quandrelle journal 3\n", *lines[1:]])
+        done = run(program, ["--check", path])
+        if done.returncode != 1 or "die Prüfsumme von σ" not in done.stdout:
+            fail(f"version 2's {name} read as version 3: {done.returncode} {done.stdout!r}")
+    print(f"version 2: {len(VERSION_2)} journals of S(n) = k2 pass --check, go on as version 2 "
+          f"did and pass again; read as version 3 their checksums differ")
+
+
 def check_full_disk(program, folder, reference):
     """On a disk of a megabyte (a tmpfs in a mount namespace of our own) the
     search fails with the cause and status 1; on a larger one the same
@@ -487,6 +530,7 @@ def main():
         check_small_ones(args.program, folder, whole)
         check_memory_bound(args.program, folder)
         check_formats(args.program, folder, whole)
+        check_version_2(args.program, folder)
         check_full_disk(args.program, folder, reference)
 
 
