@@ -5,8 +5,8 @@
 // all through WindowOperations; handle() is the binding of control events to
 // handlers.
 
-#include "controls.hpp"
 #include "arithmetic/output_texts.hpp"
+#include "controls.hpp"
 #include "window_operations.hpp"
 
 #include "arithmetic/divisor_sum.hpp"
