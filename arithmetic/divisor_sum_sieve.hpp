@@ -25,10 +25,12 @@ namespace quandrelle {
 class DivisorSumSieve {
 public:
     static constexpr std::uint32_t kBlockSize = 1U << 14;
-    // The largest limit: σ stays below 2^63, and the primes up to √limit
-    // (5,761,455 of them) take 23 MB, and the buckets of each sieve 46 MB
-    // and at most 12.5 MB more (see Chunk).
-    static constexpr std::uint64_t kLargestLimit = 10'000'000'000'000'000;
+    // The largest limit: σ(n) < 6.9·n < 2^63 there (Robin's inequality), a
+    // prime up to √limit fits 32 bits, and the primes up to √limit
+    // (50,847,534 of them) take 203 MB, shared by every copy of a sieve;
+    // the buckets of a sieve hold at most 8 bytes for each, fewer where it
+    // is given a reach (see Chunk).
+    static constexpr std::uint64_t kLargestLimit = 1'000'000'000'000'000'000;
 
     // Prepares for numbers from 1 up to `limit` (at most kLargestLimit).
     explicit DivisorSumSieve(std::uint64_t limit);

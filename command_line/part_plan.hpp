@@ -10,7 +10,9 @@
 // cluster's processes share the work evenly; at least 16 blocks (262,144
 // numbers), so that a part is worth handing out; at most 2^18 blocks (4.3·10^9
 // numbers, about a minute of one core near 10^16), so that an interruption
-// loses little and a journal of [2, 10^16] stays at 2.3 million lines.
+// loses little and a journal of [2, 10^16] stays at 2.3 million lines. A
+// range beyond 2^40 blocks has parts of a 2^22nd of it, so that a journal of
+// [2, 10^18] holds 3.6 million lines.
 
 #include <cstdint>
 

@@ -35,9 +35,31 @@ void PartSieve::add(std::uint64_t part) {
     }
     parts_.push_back(part);
     if (plan_.first(part) <= way_.sieveTo) {
-        blocks_.add(plan_.first(part), std::min(plan_.last(part), way_.sieveTo));
+        // Parts that follow each other are sieved as one range, a batch at a
+        // time: a helper's batch that ended with each short part would cost
+        // it the places of all its large primes anew every few blocks. Parts
+        // begin on the search's blocks, so the blocks stay the same.
+        const std::uint64_t first = plan_.first(part);
+        const std::uint64_t last = std::min(plan_.last(part), way_.sieveTo);
+        if (pending_ && pendingLast_ + 1 != first) {
+            addPending();
+        }
+        pendingFirst_ = pending_ ? pendingFirst_ : first;
+        pendingLast_ = last;
+        pending_ = true;
+        if ((pendingLast_ - pendingFirst_) / DivisorSumSieve::kBlockSize + 1 >=
+            blocks_.blocksPerBatch()) {
+            addPending();
+        }
     }
     partsBeyond_ += beyond(part) ? 1U : 0U;
+}
+
+void PartSieve::addPending() {
+    if (pending_) {
+        blocks_.add(pendingFirst_, pendingLast_);
+        pending_ = false;
+    }
 }
 
 bool PartSieve::wantsMore() const {
@@ -46,7 +68,11 @@ bool PartSieve::wantsMore() const {
     // process holds parts that others could be sieving. Beyond the bound,
     // two parts likewise.
     const std::uint64_t enough = std::uint64_t{blocks_.helpers()} + 2;
-    return blocks_.batchesAhead() < enough && partsBeyond_ < 2;
+    const std::uint64_t waiting =
+        pending_ ? ((pendingLast_ - pendingFirst_) / DivisorSumSieve::kBlockSize + 1) /
+                       blocks_.blocksPerBatch()
+                 : 0;
+    return blocks_.batchesAhead() + waiting < enough && partsBeyond_ < 2;
 }
 
 Piece PartSieve::cut(bool last) {
@@ -97,6 +123,9 @@ std::optional<Piece> PartSieve::step(std::chrono::milliseconds patience) {
     }
     const std::uint64_t last = plan_.last(parts_.front());
     if (next_ <= std::min(last, way_.sieveTo)) {
+        if (blocks_.blocksAhead() == 0) {
+            addPending(); // no more parts come for now
+        }
         if (!blocks_.ready(patience)) {
             return std::nullopt;
         }

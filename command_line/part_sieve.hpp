@@ -75,6 +75,9 @@ private:
     using Clock = std::chrono::steady_clock;
 
     Piece cut(bool last);
+    // The parts added since the last range given to the blocks, which follow
+    // each other, to the blocks.
+    void addPending();
     // The lines of a candidate of a search with ranges, one for each pair
     // it meets; `hit` comes without its pair.
     void addPairs(Hit hit);
@@ -90,7 +93,10 @@ private:
     SearchCondition condition_;
     SieveAhead blocks_;
     std::deque<std::uint64_t> parts_; // added and not yet done, the first in progress
-    std::uint64_t partsBeyond_ = 0;   // of them with numbers above the bound
+    bool pending_ = false;            // parts added, not yet given to the blocks:
+    std::uint64_t pendingFirst_ = 0;
+    std::uint64_t pendingLast_ = 0;
+    std::uint64_t partsBeyond_ = 0; // of them with numbers above the bound
     primesieve::iterator primes_;
     std::uint64_t prime_ = 0;      // the iterator's next prime,
     std::uint64_t primesFrom_ = 0; // the first prime from here (0: none taken yet)

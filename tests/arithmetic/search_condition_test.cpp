@@ -252,7 +252,7 @@ TEST(SearchConditionRanges, NumbersNearTheLargestLimitAndPlantedPairs) {
     for (const auto& [k1, k1Span, k2, k2Span] :
          {std::tuple<std::int64_t, std::uint64_t, std::int64_t, std::uint64_t>{1, 0, -100, 200},
           {0, 5, -10, 20},
-          {100, 3, -1'000'000'000'000'000'000, 0},
+          {1, 3, -1'000'000'000'000'000'000, 0},
           {0, 0, 1'000'000'000'000'000'000, 3}}) {
         std::vector<std::uint64_t> sigmas;
         for (std::uint64_t n = first; n <= DivisorSumSieve::kLargestLimit; ++n) {

@@ -353,6 +353,8 @@ def main():
     check_reports(args, rng)
     check_window(args, rng, 10**10 - 50_000, 100_000, formats=True)
     check_window(args, rng, 10**12 + rng.randrange(10**6), 100_000)
+    check_window(args, rng, 10**17 + rng.randrange(10**9), 10_000)
+    check_window(args, rng, 10**18 - 10_000 + 1, 10_000)
     check_ranges(args, 10**12 - 20_000, 40_000)
     check_every_k1(args)
     check_k1_zero(args)

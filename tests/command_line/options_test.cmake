@@ -111,7 +111,7 @@ foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Opti
                        "--search;1;--search braucht zwei Zahlen K1 und K2"
                        "--search;1;0;--search braucht --to L"
                        "--search;-1;0;--to;5;K1 muss eine ganze Zahl von 0 bis"
-                       "--search;1;0;--to;10000000000000001;L muss eine ganze Zahl von 1 bis 10000000000000000"
+                       "--search;1;0;--to;1000000000000000001;L muss eine ganze Zahl von 1 bis 1000000000000000000"
                        "--search;1;0;--to;10;--from;11;A muss eine ganze Zahl von 1 bis L"
                        "--search;1;0;--to;--to braucht eine Zahl"
                        "--to;5;--to, --from, --output und --progress gehören zu --search"
@@ -137,7 +137,7 @@ foreach(wrong IN ITEMS "--foo;unbekannte Option „--foo“" "-h;unbekannte Opti
                        "--report;5;--search;1;0;--to;5;nur eine von --report, --search und --check"
                        # An empty value is a wrong value, not a missing one.
                        "--report;<empty>;N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „“"
-                       "--search;1;0;--to;<empty>;L muss eine ganze Zahl von 1 bis 10000000000000000 sein, nicht „“"
+                       "--search;1;0;--to;<empty>;L muss eine ganze Zahl von 1 bis 1000000000000000000 sein, nicht „“"
                        "--search;1;0;--to;10;--from;<empty>;A muss eine ganze Zahl von 1 bis L sein, nicht „“"
                        "--search;<empty>;0;--to;10;K1 muss eine ganze Zahl von 0 bis"
                        "--report=;N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht „“"

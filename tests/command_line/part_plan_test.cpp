@@ -107,6 +107,20 @@ TEST(PartPlan, JournalOfTheLongestSearchHasAbout2Point3MillionParts) {
     EXPECT_LE(plan.count(), 2'350'000U);
 }
 
+// Up to 2^40 blocks the parts stay as they were (a journal written before
+// goes on); beyond, they grow to a 2^22nd of the range: [2, 10^18] has 3.6
+// million parts, not 233 million.
+TEST(PartPlan, RangesBeyond2To40BlocksHaveLargerParts) {
+    const std::uint64_t edge = (std::uint64_t{1} << 40U) * kBlock;
+    EXPECT_EQ(PartPlan(1, edge).size(), kMostBlocks * kBlock);
+    EXPECT_EQ(PartPlan(1, edge + 1).size(), 2 * kMostBlocks * kBlock);
+    const PartPlan longest(2, 1'000'000'000'000'000'000);
+    EXPECT_EQ(longest.size(), (std::uint64_t{1} << 24U) * kBlock);
+    EXPECT_GE(longest.count(), 3'600'000U);
+    EXPECT_LE(longest.count(), 3'700'000U);
+    EXPECT_EQ(longest.last(longest.count() - 1), 1'000'000'000'000'000'000U);
+}
+
 // What comes before or after has no say: a plan made again, after others,
 // is the same part for part.
 TEST(PartPlan, DependsOnTheRangeAlone) {
