@@ -41,9 +41,10 @@ else
     this="Debian ${release:-13}" other="Debian 12" other_suite=bookworm
 fi
 
-# What building and running the program needs.
+# What building and running the program needs (gettext: msgfmt compiles the
+# messages' English, also for the Windows program).
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
-    libxkbcommon-dev libprimesieve-dev fonts-liberation fonts-dejavu-core)
+    libxkbcommon-dev libprimesieve-dev fonts-liberation fonts-dejavu-core gettext)
 # What building the Debian packages needs beside debian/control's
 # Build-Depends, which come from debian/control itself (apt-get build-dep),
 # so that no list here can drift from them: dpkg-dev, which reads them, git,

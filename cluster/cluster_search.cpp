@@ -3,6 +3,7 @@
 
 #include "command_line/file_check.hpp"
 #include "command_line/line_output.hpp"
+#include "command_line/message_catalogue.hpp"
 #include "command_line/operating_system.hpp"
 #include "command_line/options.hpp"
 #include "command_line/part_output.hpp"
@@ -38,10 +39,10 @@ namespace {
 
 constexpr char kProgram[] = "quandrelle-mpi";
 constexpr const char* kUsage =
-    "Aufruf: %s [--help | --version |\n"
-    "        --search K1 K2 --to L [--from A] [--format F | --count]\n"
-    "                 [--output FILE] [--progress] [--threads N] |\n"
-    "        --check FILE [--from A] [--to L] [--progress] [--threads N]]\n";
+    trMarked("Aufruf: %s [--help | --version |\n"
+             "        --search K1 K2 --to L [--from A] [--format F | --count]\n"
+             "                 [--output FILE] [--progress] [--threads N] |\n"
+             "        --check FILE [--from A] [--to L] [--progress] [--threads N]]\n");
 
 // What the ranks tell each other. A worker asks rank 0 for a part
 // (Request), and is given one, or none when all are handed out (Assign). It
@@ -64,9 +65,9 @@ constexpr std::chrono::seconds kLongestGoodbye{2};
 
 std::string helpText() {
     char usage[256];
-    std::snprintf(usage, sizeof usage, kUsage, kProgram);
-    return usage +
-           std::string("\n"
+    std::snprintf(usage, sizeof usage, tr(kUsage), kProgram);
+    return usage + std::string(tr(
+                       "\n"
                        "Die Suche von quandrelle --search auf einem Rechnerverbund, gestartet mit\n"
                        "mpirun oder srun: alle n von A (sonst 2) bis L mit S(n) = K1·n + K2, mit\n"
                        "denselben Zeilen. Rang 0 verteilt die Teile der Suche an die Ränge, die\n"
@@ -96,7 +97,7 @@ std::string helpText() {
                        "\n"
                        "Beispiel:\n"
                        "  mpirun -n 4 quandrelle-mpi --search 0 1 --from 10000000000 "
-                       "--to 10010000000 --output primes.txt\n");
+                       "--to 10010000000 --output primes.txt\n"));
 }
 
 void idle() {
@@ -327,7 +328,7 @@ int coordinate(const Options& options, ClusterExchange& exchange, const std::ato
     out.holdAfter(os::continueSignals());
     const int status = searchToOutput(options.search, out, progress, stop, helpers, &exchange);
     if (out.error() != 0) {
-        std::fprintf(stderr, "%s: kann die Ausgabe nicht schreiben: %s\n", kProgram,
+        std::fprintf(stderr, tr("%s: kann die Ausgabe nicht schreiben: %s\n"), kProgram,
                      os::errorText(out.error()).c_str());
     }
     return status;
@@ -345,7 +346,8 @@ std::string askedFor(const ReadOptions& read) {
            std::to_string(static_cast<int>(options.search.count)) + ' ' +
            (options.output ? "1" + *options.output : "0") + ' ' +
            (options.check ? "1" + *options.check : "0") + ' ' + std::to_string(options.checkFrom) +
-           ' ' + std::to_string(options.checkTo) + ' ' + read.refusal;
+           ' ' + std::to_string(options.checkTo) + ' ' +
+           (read.refusal.empty() ? "" : "refused"); // in each rank's language
 }
 
 // The lowest rank started with other options than rank 0, or INT_MAX where
@@ -381,22 +383,22 @@ int runCluster(int argc, char* argv[]) {
         read.options.command != Options::Command::Help &&
         read.options.command != Options::Command::Version) {
         refusal = read.options.command == Options::Command::Report
-                      ? "--report gibt es in quandrelle, nicht hier"
-                      : "braucht --search oder --check";
+                      ? tr("--report gibt es in quandrelle, nicht hier")
+                      : tr("braucht --search oder --check");
     }
     int exitStatus = 0;
     if (const int differing = firstDiffering(read, rank); differing != INT_MAX) {
         if (rank == 0) {
             std::fprintf(stderr,
-                         "%s: Rang %d ist mit anderen Optionen gestartet als Rang 0; "
-                         "ein Auftrag ist eine Suche; nichts geschrieben\n",
+                         tr("%s: Rang %d ist mit anderen Optionen gestartet als Rang 0; "
+                            "ein Auftrag ist eine Suche; nichts geschrieben\n"),
                          kProgram, differing);
         }
         exitStatus = 2;
     } else if (!refusal.empty()) {
         if (rank == 0) {
             std::fprintf(stderr, "%s: %s\n", kProgram, refusal.c_str());
-            std::fprintf(stderr, kUsage, kProgram);
+            std::fprintf(stderr, tr(kUsage), kProgram);
         }
         exitStatus = 2;
     } else if (read.options.command == Options::Command::Help) {
@@ -408,8 +410,8 @@ int runCluster(int argc, char* argv[]) {
         // MPI, which an MPI must allow.
         if (rank == 0) {
             std::fprintf(stderr,
-                         "%s: diese MPI-Bibliothek erlaubt keine Threads neben MPI "
-                         "(MPI_THREAD_FUNNELED); bitte eine andere nehmen\n",
+                         tr("%s: diese MPI-Bibliothek erlaubt keine Threads neben MPI "
+                            "(MPI_THREAD_FUNNELED); bitte eine andere nehmen\n"),
                          kProgram);
         }
         exitStatus = 1;

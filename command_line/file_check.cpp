@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_check.hpp"
 
-#include "german_quotes.hpp"
+#include "message_catalogue.hpp"
 #include "operating_system.hpp"
 #include "result_file.hpp"
 #include "search_lines.hpp"
@@ -25,7 +25,7 @@ FileCheck::~FileCheck() {
 void FileCheck::read() {
     const auto failed = [this](const std::string& path) {
         state_ = State::Failed;
-        why_ = "kann " + inGermanQuotes(path) + " nicht lesen: " + os::errorText(errno);
+        why_ = tr("kann „%s“ nicht lesen: %s", path, os::errorText(errno));
     };
     const auto noSearch = [this](std::string why) {
         state_ = State::NoSearch;
@@ -41,7 +41,7 @@ void FileCheck::read() {
     }
     if (!os::lockFile(file_, false)) {
         if (errno == EWOULDBLOCK) {
-            noSearch(inGermanQuotes(path_) + " wird gerade von einem Lauf geschrieben");
+            noSearch(tr("„%s“ wird gerade von einem Lauf geschrieben", path_));
         } else {
             failed(path_);
         }
@@ -51,8 +51,7 @@ void FileCheck::read() {
     std::string text;
     if (!readWholeFile(journalPath, text)) {
         if (errno == ENOENT) {
-            noSearch(inGermanQuotes(path_) + " hat kein Journal " + inGermanQuotes(journalPath) +
-                     ": keine Datei einer Suche");
+            noSearch(tr("„%s“ hat kein Journal „%s“: keine Datei einer Suche", path_, journalPath));
         } else {
             failed(journalPath);
         }
@@ -61,14 +60,14 @@ void FileCheck::read() {
     bool searchLineOnly = false;
     std::optional<Journal> journal = readJournal(text, searchLineOnly);
     if (!journal) {
-        noSearch(inGermanQuotes(journalPath) + " ist kein Journal einer Suche");
+        noSearch(tr("„%s“ ist kein Journal einer Suche", journalPath));
         return;
     }
     journal_ = std::move(*journal);
     plan_.emplace(journal_.search.from, journal_.search.to);
     if (const std::size_t bad = firstPartNotIn(journal_, *plan_); bad < journal_.parts.size()) {
-        noSearch(inGermanQuotes(journalPath) + ", Zeile " + std::to_string(bad + 3) +
-                 ": kein Teil seiner Suche");
+        noSearch(
+            tr("„%s“, Zeile %s: kein Teil seiner Suche", journalPath, std::to_string(bad + 3)));
     }
 }
 
@@ -102,7 +101,7 @@ bool FileCheck::write(std::uint64_t part, std::string_view lines) {
         end > at_ ? static_cast<std::size_t>(std::min<std::uint64_t>(end - at_, lines.size())) : 0;
     if (!bytesAt(file_, at_, count, inFile)) {
         state_ = State::Failed;
-        why_ = "kann " + inGermanQuotes(path_) + " nicht lesen: " + os::errorText(errno);
+        why_ = tr("kann „%s“ nicht lesen: %s", path_, os::errorText(errno));
         return false;
     }
     linesDiffer_ = inFile != lines;
@@ -117,25 +116,24 @@ bool FileCheck::endPart(const Piece& last) {
     const JournalPart& part = journal_.parts[last.part];
     std::vector<std::string> differ;
     if (linesDiffer_ || at_ != part.bytes) {
-        differ.emplace_back("die Zeilen in der Datei");
+        differ.emplace_back(tr("die Zeilen in der Datei"));
     }
     if (last.hits != part.hits) {
-        differ.push_back("die Zahl der Treffer (" + std::to_string(part.hits) + " im Journal, " +
-                         std::to_string(last.hits) + " gesiebt)");
+        differ.push_back(tr("die Zahl der Treffer (%s im Journal, %s gesiebt)",
+                            std::to_string(part.hits), std::to_string(last.hits)));
     }
     if (counts_ != part.counts) {
-        differ.emplace_back("die Treffer der Paare");
+        differ.emplace_back(tr("die Treffer der Paare"));
     }
     if (last.checksum != part.checksum) {
-        differ.emplace_back("die Prüfsumme von σ");
+        differ.emplace_back(tr("die Prüfsumme von σ"));
     }
     if (journal_.version >= 2 && hash_.value() != part.hash) {
-        differ.emplace_back("der Hash im Journal");
+        differ.emplace_back(tr("der Hash im Journal"));
     }
     if (!differ.empty()) {
-        std::string line = "Teil " + std::to_string(last.part + 1) + " (" +
-                           std::to_string(part.first) + " bis " + std::to_string(part.last) +
-                           ") stimmt nicht: ";
+        std::string line = tr("Teil %s (%s bis %s) stimmt nicht: ", std::to_string(last.part + 1),
+                              std::to_string(part.first), std::to_string(part.last));
         for (std::size_t i = 0; i < differ.size(); ++i) {
             line += (i == 0 ? "" : ", ") + differ[i];
         }
@@ -153,8 +151,8 @@ void FileCheck::checkEnds(std::uint64_t first, std::uint64_t end) {
         finishedText(journal_.search, hitsOf(journal_), countsOf(journal_));
     std::string bytes;
     if (first == 0 && bytesAt(file_, 0, started.size(), bytes) && bytes != started) {
-        disagreements_.push_back("Die erste Zeile ist nicht „" +
-                                 started.substr(1, started.size() - 2) + "“");
+        disagreements_.push_back(
+            tr("Die erste Zeile ist nicht „%s“", started.substr(1, started.size() - 2)));
     }
     if (parts.empty() || end != plan_->count() || end != parts.size()) {
         return; // the search is not finished: whatever follows is cut off by the next run
@@ -163,16 +161,15 @@ void FileCheck::checkEnds(std::uint64_t first, std::uint64_t end) {
     if (!os::sizeOfFile(file_, size) ||
         !bytesAt(file_, parts.back().bytes, finished.size(), bytes)) {
         state_ = State::Failed;
-        why_ = "kann " + inGermanQuotes(path_) + " nicht lesen: " + os::errorText(errno);
+        why_ = tr("kann „%s“ nicht lesen: %s", path_, os::errorText(errno));
         return;
     }
     // A run that stopped while it wrote the last line leaves part of it.
     if (bytes == finished && size > parts.back().bytes + finished.size()) {
-        disagreements_.push_back("Nach dem Ende der Suche stehen noch " +
-                                 std::to_string(size - parts.back().bytes - finished.size()) +
-                                 " Bytes");
+        disagreements_.push_back(tr("Nach dem Ende der Suche stehen noch %s Bytes",
+                                    std::to_string(size - parts.back().bytes - finished.size())));
     } else if (!finished.starts_with(bytes)) {
-        disagreements_.emplace_back("Nach dem letzten Teil steht nicht das Ende der Suche");
+        disagreements_.emplace_back(tr("Nach dem letzten Teil steht nicht das Ende der Suche"));
     }
 }
 
@@ -207,18 +204,20 @@ int FileCheck::run(std::uint64_t from, std::uint64_t to, std::FILE* progress,
     for (const std::string& line : disagreements_) {
         said += line + "\n";
     }
-    said += inGermanQuotes(path_) + ": ";
+    said += tr("„%s“: ", path_);
     if (status != 0) {
-        said += "Prüfung abgebrochen bei " + std::to_string(output.nextNumber()) + "; ";
+        said += tr("Prüfung abgebrochen bei %s; ", std::to_string(output.nextNumber()));
     }
-    said += std::to_string(checked_) + (checked_ == 1 ? " Teil" : " Teile") + " geprüft, " +
-            (disagreements_.empty()
-                 ? std::string(checked_ == 1 ? "er stimmt" : "alle stimmen")
-                 : std::to_string(disagreements_.size()) +
-                       (disagreements_.size() == 1 ? " stimmt nicht" : " stimmen nicht")) +
-            "\n";
+    const std::string count = std::to_string(checked_);
+    const std::string wrong = std::to_string(disagreements_.size());
+    said +=
+        (checked_ == 1 ? tr("%s Teil geprüft, ", count) : tr("%s Teile geprüft, ", count)) +
+        (disagreements_.empty() ? std::string(checked_ == 1 ? tr("er stimmt") : tr("alle stimmen"))
+                                : (disagreements_.size() == 1 ? tr("%s stimmt nicht", wrong)
+                                                              : tr("%s stimmen nicht", wrong))) +
+        "\n";
     if (std::fputs(said.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: kann die Ausgabe nicht schreiben: %s\n", program,
+        std::fprintf(stderr, tr("%s: kann die Ausgabe nicht schreiben: %s\n"), program,
                      os::errorText(errno).c_str());
         return status != 0 ? status : 1;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operating_system.hpp"
 
+#include "error_text.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -235,7 +237,8 @@ bool replaceFile(const std::string& from, const std::string& to) {
 }
 
 std::string errorText(int error) {
-    return std::strerror(error);
+    const char* known = knownErrorText(error);
+    return known != nullptr ? known : std::strerror(error);
 }
 
 int terminalColumns(int fd) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "operating_system.hpp"
 
+#include "error_text.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -164,6 +166,9 @@ bool replaceFile(const std::string& from, const std::string& to) {
 }
 
 std::string errorText(int error) {
+    if (const char* known = knownErrorText(error)) {
+        return known;
+    }
     char text[256];
     strerror_s(text, sizeof text, error);
     return text;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "options.hpp"
 
-#include "german_quotes.hpp"
+#include "message_catalogue.hpp"
 #include "search_lines.hpp"
 
 #include "arithmetic/divisor_sum_sieve.hpp"
@@ -45,15 +45,15 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--help", Name::Help, 0, ""},
     {"--version", Name::Version, 0, ""},
-    {"--report", Name::Report, 1, "--report braucht eine Zahl N"},
-    {"--search", Name::Search, 2, "--search braucht zwei Zahlen K1 und K2"},
-    {"--check", Name::Check, 1, "--check braucht einen Dateinamen"},
-    {"--to", Name::To, 1, "--to braucht eine Zahl"},
-    {"--from", Name::From, 1, "--from braucht eine Zahl"},
-    {"--output", Name::Output, 1, "--output braucht einen Dateinamen"},
+    {"--report", Name::Report, 1, trMarked("--report braucht eine Zahl N")},
+    {"--search", Name::Search, 2, trMarked("--search braucht zwei Zahlen K1 und K2")},
+    {"--check", Name::Check, 1, trMarked("--check braucht einen Dateinamen")},
+    {"--to", Name::To, 1, trMarked("--to braucht eine Zahl")},
+    {"--from", Name::From, 1, trMarked("--from braucht eine Zahl")},
+    {"--output", Name::Output, 1, trMarked("--output braucht einen Dateinamen")},
     {"--progress", Name::Progress, 0, ""},
-    {"--threads", Name::Threads, 1, "--threads braucht eine Zahl"},
-    {"--format", Name::Format, 1, "--format braucht text, numbers oder tsv"},
+    {"--threads", Name::Threads, 1, trMarked("--threads braucht eine Zahl")},
+    {"--format", Name::Format, 1, trMarked("--format braucht text, numbers oder tsv")},
     {"--count", Name::CountHits, 0, ""},
 };
 
@@ -206,10 +206,10 @@ std::string readWords(std::span<const char* const> words, bool qtOptions,
             const bool command = option->id == Name::Report || option->id == Name::Search ||
                                  option->id == Name::Check;
             if (command && (seen(Name::Report) || seen(Name::Search) || seen(Name::Check))) {
-                return "nur eine von --report, --search und --check, und jede einmal";
+                return tr("nur eine von --report, --search und --check, und jede einmal");
             }
             if (it.seen) {
-                return std::string(option->name) + " steht mehr als einmal";
+                return tr("%s steht mehr als einmal", option->name);
             }
             it.seen = true;
             if (equals != std::string_view::npos && name.size() == equals) {
@@ -218,7 +218,8 @@ std::string readWords(std::span<const char* const> words, bool qtOptions,
             }
             for (int k = 0; k < option->values; ++k) {
                 if (i + 1 >= words.size() || looksLikeOption(words[i + 1])) {
-                    return std::string(option->whenMissing);
+                    // The table's texts are literals: each ends in NUL.
+                    return tr(option->whenMissing.data());
                 }
                 it.values[static_cast<std::size_t>(k)] = words[++i];
             }
@@ -230,7 +231,7 @@ std::string readWords(std::span<const char* const> words, bool qtOptions,
                 value = std::string(word.substr(joined + 1));
             } else if (qt->takesValue) {
                 if (i + 1 >= words.size()) {
-                    return std::string(word) + " braucht einen Wert";
+                    return tr("%s braucht einen Wert", word);
                 }
                 value = words[++i];
             }
@@ -241,8 +242,8 @@ std::string readWords(std::span<const char* const> words, bool qtOptions,
             }
             continue;
         }
-        return (word.starts_with('-') ? "unbekannte Option " : "unerwartetes Wort ") +
-               inGermanQuotes(word);
+        return word.starts_with('-') ? tr("unbekannte Option „%s“", word)
+                                     : tr("unerwartetes Wort „%s“", word);
     }
     return "";
 }
@@ -276,25 +277,24 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
     const Given& count = named(Name::CountHits);
     const unsigned cores = SieveAhead::coresForThisMachine();
     if ((format.seen || count.seen) && !search.seen) {
-        read.refusal = "--format und --count gehören zu --search";
+        read.refusal = tr("--format und --count gehören zu --search");
     } else if (format.seen && count.seen) {
-        read.refusal = "--count schreibt nur die Zahl der Treffer, in keinem --format";
+        read.refusal = tr("--count schreibt nur die Zahl der Treffer, in keinem --format");
     } else if (format.seen && !formatNamed(format.values[0])) {
-        read.refusal =
-            "--format braucht text, numbers oder tsv, nicht " + inGermanQuotes(format.values[0]);
+        read.refusal = tr("--format braucht text, numbers oder tsv, nicht „%s“", format.values[0]);
     } else if (threads.seen && !search.seen && !check.seen) {
-        read.refusal = "--threads gehört zu --search und --check";
+        read.refusal = tr("--threads gehört zu --search und --check");
     } else if (threads.seen && !readWhole<unsigned>(threads.values[0], 1, cores, options.threads)) {
-        read.refusal = "--threads braucht eine ganze Zahl von 1 bis " + std::to_string(cores) +
-                       " (die Kerne, die das Programm nutzen darf), nicht " +
-                       inGermanQuotes(threads.values[0]);
+        read.refusal = tr("--threads braucht eine ganze Zahl von 1 bis %s (die Kerne, die das "
+                          "Programm nutzen darf), nicht „%s“",
+                          std::to_string(cores), threads.values[0]);
     } else if (check.seen && output.seen) {
-        read.refusal = "--output gehört zu --search, nicht zu --check";
+        read.refusal = tr("--output gehört zu --search, nicht zu --check");
     } else if ((to.seen || from.seen || output.seen || progress.seen) && !search.seen &&
                !check.seen) {
-        read.refusal = "--to, --from, --output und --progress gehören zu --search";
+        read.refusal = tr("--to, --from, --output und --progress gehören zu --search");
     } else if (search.seen && !to.seen) {
-        read.refusal = "--search braucht --to L";
+        read.refusal = tr("--search braucht --to L");
     } else if (help.seen) {
         options.command = Options::Command::Help;
     } else if (version.seen) {
@@ -303,24 +303,24 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
         options.command = Options::Command::Report;
         if (!readWhole<std::uint64_t>(report.values[0], 1,
                                       std::numeric_limits<std::uint64_t>::max(), options.n)) {
-            read.refusal = "N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, nicht " +
-                           inGermanQuotes(report.values[0]);
+            read.refusal = tr("N muss eine ganze Zahl von 1 bis 18446744073709551615 sein, "
+                              "nicht „%s“",
+                              report.values[0]);
         }
     } else if (check.seen) {
         options.command = Options::Command::Check;
         options.check = std::string(check.values[0]);
         if (options.check->empty()) {
-            read.refusal = "FILE von --check muss ein Dateiname sein, nicht „“";
+            read.refusal = tr("FILE von --check muss ein Dateiname sein, nicht „“");
         } else if (to.seen &&
                    !readWhole<std::uint64_t>(to.values[0], 1, DivisorSumSieve::kLargestLimit,
                                              options.checkTo)) {
-            read.refusal = "L muss eine ganze Zahl von 1 bis " +
-                           std::to_string(DivisorSumSieve::kLargestLimit) + " sein, nicht " +
-                           inGermanQuotes(to.values[0]);
+            read.refusal = tr("L muss eine ganze Zahl von 1 bis %s sein, nicht „%s“",
+                              std::to_string(DivisorSumSieve::kLargestLimit), to.values[0]);
         } else if (from.seen && !readWhole<std::uint64_t>(from.values[0], 1, options.checkTo,
                                                           options.checkFrom)) {
             read.refusal =
-                "A muss eine ganze Zahl von 1 bis L sein, nicht " + inGermanQuotes(from.values[0]);
+                tr("A muss eine ganze Zahl von 1 bis L sein, nicht „%s“", from.values[0]);
         }
     } else if (search.seen) {
         options.command = Options::Command::Search;
@@ -328,36 +328,32 @@ ReadOptions readOptions(int argc, const char* const argv[], bool qtOptions) {
         constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
         SearchRequest& request = options.search;
         if (!readRange(search.values[0], 0, kMost, true, request.k1, request.k1Span)) {
-            read.refusal = "K1 muss eine ganze Zahl von 0 bis " + std::to_string(kMost) +
-                           ", ein Bereich LO..HI solcher Zahlen oder * sein, nicht " +
-                           inGermanQuotes(search.values[0]);
+            read.refusal = tr("K1 muss eine ganze Zahl von 0 bis %s, ein Bereich LO..HI solcher "
+                              "Zahlen oder * sein, nicht „%s“",
+                              std::to_string(kMost), search.values[0]);
         } else if (!readRange(search.values[1], kLeast, kMost, false, request.k2, request.k2Span)) {
-            read.refusal = "K2 muss eine ganze Zahl von " + std::to_string(kLeast) + " bis " +
-                           std::to_string(kMost) +
-                           " oder ein Bereich LO..HI solcher Zahlen sein, nicht " +
-                           inGermanQuotes(search.values[1]);
+            read.refusal = tr("K2 muss eine ganze Zahl von %s bis %s oder ein Bereich LO..HI "
+                              "solcher Zahlen sein, nicht „%s“",
+                              std::to_string(kLeast), std::to_string(kMost), search.values[1]);
         } else if (request.k2Span >= SearchRequest::kMostK2Values) {
-            read.refusal = "Ein Bereich von K2 hat höchstens " +
-                           std::to_string(SearchRequest::kMostK2Values) + " Zahlen, nicht " +
-                           inGermanQuotes(search.values[1]);
+            read.refusal = tr("Ein Bereich von K2 hat höchstens %s Zahlen, nicht „%s“",
+                              std::to_string(SearchRequest::kMostK2Values), search.values[1]);
         } else if (request.ranges() && (request.k2 < -SearchRequest::kFarthestK2 ||
                                         request.k2 + static_cast<std::int64_t>(request.k2Span) >
                                             SearchRequest::kFarthestK2)) {
-            read.refusal = "Mit einem Bereich liegt K2 zwischen -" +
-                           std::to_string(SearchRequest::kFarthestK2) + " und " +
-                           std::to_string(SearchRequest::kFarthestK2) + ", nicht " +
-                           inGermanQuotes(search.values[1]);
+            read.refusal = tr("Mit einem Bereich liegt K2 zwischen -%s und %s, nicht „%s“",
+                              std::to_string(SearchRequest::kFarthestK2),
+                              std::to_string(SearchRequest::kFarthestK2), search.values[1]);
         } else if (!readWhole<std::uint64_t>(to.values[0], 1, DivisorSumSieve::kLargestLimit,
                                              request.to)) {
-            read.refusal = "L muss eine ganze Zahl von 1 bis " +
-                           std::to_string(DivisorSumSieve::kLargestLimit) + " sein, nicht " +
-                           inGermanQuotes(to.values[0]);
+            read.refusal = tr("L muss eine ganze Zahl von 1 bis %s sein, nicht „%s“",
+                              std::to_string(DivisorSumSieve::kLargestLimit), to.values[0]);
         } else if (from.seen &&
                    !readWhole<std::uint64_t>(from.values[0], 1, request.to, request.from)) {
             read.refusal =
-                "A muss eine ganze Zahl von 1 bis L sein, nicht " + inGermanQuotes(from.values[0]);
+                tr("A muss eine ganze Zahl von 1 bis L sein, nicht „%s“", from.values[0]);
         } else if (output.seen && output.values[0].empty()) {
-            read.refusal = "FILE von --output muss ein Dateiname sein, nicht „“";
+            read.refusal = tr("FILE von --output muss ein Dateiname sein, nicht „“");
         } else {
             if (!from.seen) {
                 request.from = 2;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress_line.hpp"
 
+#include "message_catalogue.hpp"
 #include "operating_system.hpp"
 
 #include <algorithm>
@@ -45,16 +46,17 @@ ProgressLine::~ProgressLine() {
 
 std::string ProgressLine::text(std::uint64_t done, std::uint64_t count, std::uint64_t measured,
                                double seconds, int columns) {
-    // Per mille, written with the decimal comma.
+    // Per mille, written with the language's decimal mark.
     const auto permille = static_cast<long long>(
         1000 * static_cast<double>(done) / static_cast<double>(std::max<std::uint64_t>(count, 1)));
     char line[160];
-    int length = std::snprintf(line, sizeof line, "%3lld,%lld %%", permille / 10, permille % 10);
+    int length =
+        std::snprintf(line, sizeof line, tr("%3lld,%lld %%"), permille / 10, permille % 10);
     if (seconds >= kSecondsBeforeTimeLeft && measured > 0) {
         const double perSecond = static_cast<double>(measured) / seconds;
         const double left = static_cast<double>(count - done) / perSecond;
         std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
-                      "  %.0f Mio. Zahlen/s  noch %s", perSecond / 1e6, duration(left).c_str());
+                      tr("  %.0f Mio. Zahlen/s  noch %s"), perSecond / 1e6, duration(left).c_str());
     }
     return fitted(line, columns);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "result_file.hpp"
 
-#include "german_quotes.hpp"
+#include "message_catalogue.hpp"
 #include "operating_system.hpp"
 #include "search_lines.hpp"
 
@@ -16,7 +16,6 @@ namespace quandrelle {
 
 namespace {
 
-constexpr char kUnchanged[] = "; nichts geändert";
 constexpr std::chrono::seconds kCommitEvery{1};
 constexpr std::size_t kReadSize = std::size_t{1} << 20U;
 
@@ -177,7 +176,7 @@ bool ResultFile::fail(const std::string& path, const char* doing) {
     const int error = errno != 0 ? errno : EIO;
     if (state_ != State::Failed) {
         state_ = State::Failed;
-        why_ = "kann " + inGermanQuotes(path) + " nicht " + doing + ": " + os::errorText(error);
+        why_ = tr("kann „%s“ nicht %s: %s", path, doing, os::errorText(error));
     }
     return false;
 }
@@ -186,28 +185,28 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
     // The lock first: what another run is writing is not read.
     file_ = os::openToReadAndAppend(path_, created_);
     if (file_ < 0) {
-        fail(path_, "schreiben");
+        fail(path_, tr("schreiben"));
         return;
     }
     if (!os::lockFile(file_, true)) {
         if (errno == EWOULDBLOCK) {
-            refuse(inGermanQuotes(path_) + " wird gerade von einem anderen Lauf geschrieben" +
-                   kUnchanged);
+            refuse(
+                tr("„%s“ wird gerade von einem anderen Lauf geschrieben; nichts geändert", path_));
         } else {
-            fail(path_, "sperren");
+            fail(path_, tr("sperren"));
         }
         return;
     }
     std::uint64_t fileSize = 0;
     if (!os::sizeOfFile(file_, fileSize)) {
-        fail(path_, "lesen");
+        fail(path_, tr("lesen"));
         return;
     }
     const std::string started = startedText(request);
     std::string text;
     if (!readWholeFile(journalPath_, text)) {
         if (errno != ENOENT) {
-            fail(journalPath_, "lesen");
+            fail(journalPath_, tr("lesen"));
             return;
         }
         // A file of the first line alone, or part of it, is where a run
@@ -221,23 +220,24 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
                                       [](char got, char line) { return got == line || got == 0; });
         };
         if (!bytesAt(file_, 0, started.size() + 1, head)) {
-            fail(path_, "lesen");
+            fail(path_, tr("lesen"));
         } else if (!fromACrash(head)) {
-            refuse(inGermanQuotes(path_) + " gibt es schon, aber kein Journal " +
-                   inGermanQuotes(journalPath_) + " dazu: die Datei einer anderen Suche?" +
-                   kUnchanged);
+            refuse(tr("„%s“ gibt es schon, aber kein Journal „%s“ dazu: die Datei einer "
+                      "anderen Suche?; nichts geändert",
+                      path_, journalPath_));
         }
         return; // a new search
     }
     bool searchLineOnly = false;
     const std::optional<Journal> journal = readJournal(text, searchLineOnly);
     if (!journal && !searchLineOnly) {
-        refuse(inGermanQuotes(journalPath_) + " ist kein Journal einer Suche" + kUnchanged);
+        refuse(tr("„%s“ ist kein Journal einer Suche; nichts geändert", journalPath_));
         return;
     }
     if (!journal || journal->search != request) {
-        refuse(inGermanQuotes(journalPath_) + " gehört zu einer anderen Suche" +
-               (journal ? " („" + journal->searchLine + "“)" : std::string()) + kUnchanged);
+        refuse(journal ? tr("„%s“ gehört zu einer anderen Suche („%s“); nichts geändert",
+                            journalPath_, journal->searchLine)
+                       : tr("„%s“ gehört zu einer anderen Suche; nichts geändert", journalPath_));
         return;
     }
     version_ = journal->version;
@@ -245,29 +245,29 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
     // A line that is no part line ends the parts read: it comes right after them.
     if (const std::size_t bad = firstPartNotIn(*journal, plan_);
         bad < parts.size() || journal->badLine != 0) {
-        refuse(inGermanQuotes(journalPath_) + ", Zeile " + std::to_string(bad + 3) +
-               ": kein Teil dieser Suche" + kUnchanged);
+        refuse(tr("„%s“, Zeile %s: kein Teil dieser Suche; nichts geändert", journalPath_,
+                  std::to_string(bad + 3)));
         return;
     }
     partsDone_ = parts.size();
     journalBytes_ = journal->bytes;
     hits_ = hitsOf(*journal);
     tally_.add(countsOf(*journal));
-    const std::string mismatch = inGermanQuotes(path_) + " passt nicht zu seinem Journal";
     if (created_) {
-        refuse(mismatch + ", das es ohne die Datei gibt" + kUnchanged);
+        refuse(tr("„%s“ passt nicht zu seinem Journal, das es ohne die Datei gibt; nichts geändert",
+                  path_));
         return;
     }
     std::string head;
     if (!bytesAt(file_, 0, started.size(), head)) {
-        fail(path_, "lesen");
+        fail(path_, tr("lesen"));
         return;
     }
     if (head != started) {
         if (partsDone_ == 0 && started.starts_with(head)) {
             return; // a crash cut the first line short: it is written anew
         }
-        refuse(mismatch + " (erste Zeile)" + kUnchanged);
+        refuse(tr("„%s“ passt nicht zu seinem Journal (erste Zeile); nichts geändert", path_));
         return;
     }
     std::uint64_t firstDamaged = parts.size();
@@ -275,14 +275,15 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
             file_, *journal,
             [&](std::size_t part) { firstDamaged = std::min<std::uint64_t>(firstDamaged, part); },
             threads)) {
-        fail(path_, "lesen");
+        fail(path_, tr("lesen"));
         return;
     }
     if (firstDamaged < parts.size()) {
         const JournalPart& part = parts[firstDamaged];
-        refuse(mismatch + ": Teil " + std::to_string(firstDamaged + 1) + " (" +
-               std::to_string(part.first) + " bis " + std::to_string(part.last) +
-               ") ist nicht, was das Journal von ihm sagt" + kUnchanged);
+        refuse(tr("„%s“ passt nicht zu seinem Journal: Teil %s (%s bis %s) ist nicht, was das "
+                  "Journal von ihm sagt; nichts geändert",
+                  path_, std::to_string(firstDamaged + 1), std::to_string(part.first),
+                  std::to_string(part.last)));
         return;
     }
     bytes_ = parts.empty() ? started.size() : parts.back().bytes;
@@ -292,27 +293,27 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
     const std::string finished = finishedText(request, hits_, tally_.lines());
     std::string rest;
     if (!bytesAt(file_, bytes_, finished.size() + 1, rest)) {
-        fail(path_, "lesen");
+        fail(path_, tr("lesen"));
         return;
     }
     if (rest == finished) {
         state_ = State::Finished;
     } else if (rest.starts_with(finished)) {
-        refuse(inGermanQuotes(path_) + " hat nach dem Ende der Suche noch " +
-               std::to_string(fileSize - bytes_ - finished.size()) + " Bytes" + kUnchanged);
+        refuse(tr("„%s“ hat nach dem Ende der Suche noch %s Bytes; nichts geändert", path_,
+                  std::to_string(fileSize - bytes_ - finished.size())));
     }
 }
 
 void ResultFile::prepare(const SearchRequest& request) {
     // Where no part is done, FILE is written anew from its first line.
     if (!os::truncateFile(file_, bytes_)) {
-        fail(path_, "schreiben");
+        fail(path_, tr("schreiben"));
         return;
     }
     if (bytes_ == 0) {
         // The file's first line before the journal that says it is there.
         if (!append(file_, path_, startedText(request)) || !os::syncFile(file_)) {
-            fail(path_, "schreiben");
+            fail(path_, tr("schreiben"));
             return;
         }
         bytes_ = startedText(request).size();
@@ -322,25 +323,25 @@ void ResultFile::prepare(const SearchRequest& request) {
         const std::string made = journalPath_ + ".new";
         const int fd = os::openToAppend(made, true);
         if (fd < 0) {
-            fail(made, "schreiben");
+            fail(made, tr("schreiben"));
             return;
         }
         const bool written = os::truncateFile(fd, 0) &&
                              append(fd, made, journalHeader(request, version_)) && os::syncFile(fd);
         os::closeFile(fd);
         if (!written || !os::replaceFile(made, journalPath_)) {
-            fail(journalPath_, "schreiben");
+            fail(journalPath_, tr("schreiben"));
             return;
         }
         journalBytes_ = journalHeader(request, version_).size();
     }
     journal_ = os::openToAppend(journalPath_, false);
     if (journal_ < 0 || !os::truncateFile(journal_, journalBytes_) || !os::syncFile(journal_)) {
-        fail(journalPath_, "schreiben");
+        fail(journalPath_, tr("schreiben"));
         return;
     }
     if (!os::syncFile(file_)) {
-        fail(path_, "schreiben");
+        fail(path_, tr("schreiben"));
         return;
     }
     written_ = bytes_;
@@ -353,7 +354,7 @@ bool ResultFile::append(int fd, const std::string& path, std::string_view text) 
         return true;
     }
     errno = out.error() != 0 ? out.error() : EINTR;
-    return fail(path, "schreiben");
+    return fail(path, tr("schreiben"));
 }
 
 bool ResultFile::write(std::uint64_t /*part*/, std::string_view lines) {
@@ -410,13 +411,13 @@ bool ResultFile::commit() {
     }
     // The lines durable before the journal says they are there.
     if (!os::syncFile(file_)) {
-        return fail(path_, "schreiben");
+        return fail(path_, tr("schreiben"));
     }
     if (!append(journal_, journalPath_, pending_)) {
         return false;
     }
     if (!os::syncFile(journal_)) {
-        return fail(journalPath_, "schreiben");
+        return fail(journalPath_, tr("schreiben"));
     }
     journalBytes_ += pending_.size();
     partsDone_ += pendingParts_;
@@ -439,7 +440,7 @@ bool ResultFile::finish(bool complete, std::uint64_t /*next*/) {
         // The lines of parts that are not done go; the next run sieves them
         // again from where the journal ends.
         if (!os::truncateFile(file_, bytes_)) {
-            return fail(path_, "schreiben");
+            return fail(path_, tr("schreiben"));
         }
         last = abortedText(request_, doneBefore());
     }
@@ -447,7 +448,7 @@ bool ResultFile::finish(bool complete, std::uint64_t /*next*/) {
         return false;
     }
     if (!os::syncFile(file_)) {
-        return fail(path_, "schreiben");
+        return fail(path_, tr("schreiben"));
     }
     return true;
 }

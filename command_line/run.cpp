@@ -3,6 +3,7 @@
 
 #include "file_check.hpp"
 #include "line_output.hpp"
+#include "message_catalogue.hpp"
 #include "operating_system.hpp"
 #include "part_output.hpp"
 #include "part_plan.hpp"
@@ -25,7 +26,7 @@ constexpr int kStandardError = 2;
 // The status, after saying why the output failed where it did.
 int withFailureSaid(int status, const LineOutput& out, const char* program) {
     if (out.error() != 0) {
-        std::fprintf(stderr, "%s: kann die Ausgabe nicht schreiben: %s\n", program,
+        std::fprintf(stderr, tr("%s: kann die Ausgabe nicht schreiben: %s\n"), program,
                      os::errorText(out.error()).c_str());
     }
     return status;
@@ -49,9 +50,9 @@ std::string versionText(std::string_view program) {
     // a chain of + on a temporary string.
     std::string text(program);
     text += " " QUANDRELLE_VERSION "\n"
-            "Copyright 2026 The Quandrelle developers\n"
-            "Lizenz GPL-3.0-or-later: GNU GPL Version 3 oder neuer "
-            "<https://www.gnu.org/licenses/gpl-3.0.html>\n";
+            "Copyright 2026 The Quandrelle developers\n";
+    text += tr("Lizenz GPL-3.0-or-later: GNU GPL Version 3 oder neuer "
+               "<https://www.gnu.org/licenses/gpl-3.0.html>\n");
     return text;
 }
 
@@ -97,7 +98,7 @@ int searchToFile(const SearchRequest& request, const std::string& path, std::FIL
         std::fprintf(stderr, "%s: %s\n", program, file.why().c_str());
         return 1;
     case ResultFile::State::Finished:
-        std::fprintf(stderr, "%s: „%s“ enthält die ganze Suche schon; nichts zu tun\n", program,
+        std::fprintf(stderr, tr("%s: „%s“ enthält die ganze Suche schon; nichts zu tun\n"), program,
                      path.c_str());
         return 0;
     case ResultFile::State::Ready:
@@ -105,7 +106,7 @@ int searchToFile(const SearchRequest& request, const std::string& path, std::FIL
     }
     const std::uint64_t done = file.partsDone();
     if (done > 0 && done < plan.count() && progress != nullptr) {
-        std::fprintf(progress, "%s: „%s“ geht weiter bei %llu, Teil %llu von %llu\n", program,
+        std::fprintf(progress, tr("%s: „%s“ geht weiter bei %llu, Teil %llu von %llu\n"), program,
                      path.c_str(), static_cast<unsigned long long>(plan.first(done)),
                      static_cast<unsigned long long>(done) + 1,
                      static_cast<unsigned long long>(plan.count()));
@@ -119,11 +120,12 @@ int searchToFile(const SearchRequest& request, const std::string& path, std::FIL
     } else if (progress != nullptr) {
         // Where a person watches, how the run ended.
         if (status == 0) {
-            std::fprintf(progress, "%s: „%s“ ist fertig: %llu Treffer\n", program, path.c_str(),
+            std::fprintf(progress, tr("%s: „%s“ ist fertig: %llu Treffer\n"), program, path.c_str(),
                          static_cast<unsigned long long>(file.hits()));
         } else {
             std::fprintf(progress,
-                         "%s: „%s“ ist fertig bis vor %llu; derselbe Befehl setzt die Suche fort\n",
+                         tr("%s: „%s“ ist fertig bis vor %llu; derselbe Befehl setzt die Suche "
+                            "fort\n"),
                          program, path.c_str(), static_cast<unsigned long long>(file.doneBefore()));
         }
     }

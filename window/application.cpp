@@ -5,6 +5,7 @@
 #include "pictures.hpp"
 #include "platform.hpp"
 
+#include "command_line/message_catalogue.hpp"
 #include "window/identity.hpp"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         return;
     }
     if (displayUnreachable()) {
-        std::fprintf(stderr, "%s: braucht eine grafische Sitzung, erreicht aber keine%s%s%s\n",
+        std::fprintf(stderr, tr("%s: braucht eine grafische Sitzung, erreicht aber keine%s%s%s\n"),
                      kProgramName, displayAskedFor.empty() ? "" : " (", displayAskedFor.c_str(),
                      displayAskedFor.empty() ? "" : ")");
     } else {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform.hpp"
 
+#include "command_line/message_catalogue.hpp"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -35,7 +37,8 @@ const char* whyNoWindow(const std::optional<std::string>& platform, bool display
     if (!needsDisplayServer || displayNamed) {
         return nullptr;
     }
-    return "braucht eine grafische Sitzung, aber weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt";
+    return tr(
+        "braucht eine grafische Sitzung, aber weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt");
 }
 
 } // namespace quandrelle::platform

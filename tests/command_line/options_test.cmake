@@ -6,12 +6,22 @@
 # cannot be reached (named by DISPLAY or by Qt's options), the program says
 # in one line that it needs a graphical session and ends with 1 instead of
 # letting Qt abort; any other failure of Qt's start is told in Qt's words.
+# Help and messages are English where the locale asks for English, for
+# quandrelle-mpi as well, which runs under mpirun where it is given.
 #
-#   cmake -D PROGRAM=<quandrelle> -D VERSION=<x.y.z> -P options_test.cmake
+#   cmake -D PROGRAM=<quandrelle> -D VERSION=<x.y.z>
+#         [-D CLUSTER=<quandrelle-mpi> -D MPIRUN=<mpirun>] -P options_test.cmake
 
 function(run expected_status expected_output)
     if(NOT DEFINED display)
         set(display --unset=DISPLAY)
+    endif()
+    # German, as in the C locale, unless a test says otherwise.
+    if(NOT DEFINED language)
+        set(language LC_ALL=C.UTF-8)
+    endif()
+    if(NOT DEFINED program)
+        set(program [==[${PROGRAM}]==])
     endif()
     # Each argument in brackets, so that an empty one (written <empty> in
     # the tables) stays an argument.
@@ -25,7 +35,7 @@ function(run expected_status expected_output)
     cmake_language(EVAL CODE "
         execute_process(
             COMMAND [==[${CMAKE_COMMAND}]==] -E env ${display} --unset=WAYLAND_DISPLAY
-                    --unset=QT_QPA_PLATFORM [==[${PROGRAM}]==] ${arguments}
+                    --unset=QT_QPA_PLATFORM ${language} ${program} ${arguments}
             OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)")
     if(NOT status STREQUAL "${expected_status}")
         message(FATAL_ERROR "quandrelle ${ARGN}: status ${status}, not ${expected_status}\n"
@@ -169,6 +179,11 @@ run(1 "^quandrelle: braucht eine grafische Sitzung, erreicht aber keine \\(-plat
     -platform xcb:display=:9877)
 set(display DISPLAY=:9876)
 run(1 "^quandrelle: braucht eine grafische Sitzung, erreicht aber keine \\(DISPLAY=:9876\\)\n$")
+set(language LC_ALL=en_US.UTF-8)
+run(1 "^quandrelle: needs a graphical session, but reaches none \\(DISPLAY=:9876\\)\n$")
+unset(display)
+run(1 "^quandrelle: needs a graphical session, but neither DISPLAY nor WAYLAND_DISPLAY is set\n$")
+unset(language)
 # Anything else that stops Qt's start, Qt explains: here, which platforms
 # there are instead of the one asked for.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=nosuchplatform ${PROGRAM}
@@ -178,3 +193,45 @@ if(NOT status EQUAL 1 OR NOT errors MATCHES "nosuchplatform" OR NOT errors MATCH
     message(FATAL_ERROR "QT_QPA_PLATFORM=nosuchplatform: status ${status}, said:\n${errors}")
 endif()
 message(STATUS "QT_QPA_PLATFORM=nosuchplatform: ${status}, in Qt's words")
+
+# The language of help and messages: English where the first of LC_ALL,
+# LC_MESSAGES and LANG that is set and not empty begins with "en", else
+# German, whatever locales are installed (here none but C); the same in
+# quandrelle-mpi, which asks the same code, in the rows marked "both". Each
+# row: the variables set, the language.
+foreach(row IN ITEMS "LC_ALL=en_US.UTF-8:en:both" "LANG=en_GB.UTF-8:en" "LANG=en:en" "LANG=C:de:both"
+                     "LANG=POSIX:de" ":de" "LANG=de_DE.UTF-8:de"
+                     "LANG=de_DE.UTF-8,LC_MESSAGES=en_US.UTF-8:en:both"
+                     "LC_ALL=de_DE.UTF-8,LANG=en_US.UTF-8:de:both"
+                     "LC_MESSAGES=C,LANG=en_US.UTF-8:de"
+                     "LC_ALL=en_IE.UTF-8,LC_MESSAGES=de_AT.UTF-8:en"
+                     # An empty one counts as not set.
+                     "LC_ALL=,LC_MESSAGES=,LANG=en_US.UTF-8:en"
+                     "LC_ALL=,LANG=de_CH.UTF-8:de")
+    string(REGEX MATCH "^(.*):(de|en)(:both)?$" row "${row}")
+    set(programs quandrelle)
+    if(CLUSTER AND CMAKE_MATCH_3)
+        list(APPEND programs quandrelle-mpi)
+    endif()
+    string(REPLACE "," ";" language "${CMAKE_MATCH_1}")
+    set(language --unset=LC_ALL --unset=LC_MESSAGES --unset=LANG --unset=LANGUAGE ${language})
+    foreach(name IN LISTS programs)
+        if(name STREQUAL "quandrelle")
+            set(program [==[${PROGRAM}]==])
+        else()
+            # Without the two seconds that mpirun waits after a rank ended with 2.
+            set(program OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+                        OMPI_MCA_odls_base_sigkill_timeout=0 PRTE_MCA_odls_base_sigkill_timeout=0
+                        [==[${MPIRUN}]==] -n 1 [==[${CLUSTER}]==])
+        endif()
+        if(CMAKE_MATCH_2 STREQUAL "en")
+            run(0 "^Usage: ${name} \\[--help \\| --version \\|.*\n\n.*  --help      show this help" --help)
+            run(2 "^${name}: K2 must be a whole number from -9223372036854775808 to 9223372036854775807 or a range LO..HI of such numbers, not “x”\nUsage: ${name} "
+                --search 1 x --to 10)
+        else()
+            run(0 "^Aufruf: ${name} \\[--help \\| --version \\|.*\n\n.*  --help      diese Hilfe" --help)
+            run(2 "^${name}: K2 muss eine ganze Zahl von -9223372036854775808 bis 9223372036854775807 oder ein Bereich LO..HI solcher Zahlen sein, nicht „x“\nAufruf: ${name} "
+                --search 1 x --to 10)
+        endif()
+    endforeach()
+endforeach()

@@ -489,19 +489,19 @@ struct Unusable {
     std::string path;   // FILE
     std::string named;  // the file the message names
     const char* doing;
-    int error;
+    const char* why; // the system's error, in the German of the messages
 };
 
 // A file that cannot be read or written fails in one line that names it
 // and says why, and the run leaves no file of its own behind.
 TEST_F(ResultFileOnDisk, NamesTheFileThatCannotBeUsed) {
     const std::vector<Unusable> failures = {
-        {"the journal a folder", journalPath, path, journalPath, "lesen", EISDIR},
-        {"FILE a folder", path, path, path, "schreiben", EISDIR},
+        {"the journal a folder", journalPath, path, journalPath, "lesen", "Ist ein Verzeichnis"},
+        {"FILE a folder", path, path, path, "schreiben", "Ist ein Verzeichnis"},
         {"the new journal a folder", journalPath + ".new", path, journalPath + ".new", "schreiben",
-         EISDIR},
+         "Ist ein Verzeichnis"},
         {"FILE in a folder that is not there", "", folder.path + "/nowhere/primes",
-         folder.path + "/nowhere/primes", "schreiben", ENOENT},
+         folder.path + "/nowhere/primes", "schreiben", "Datei oder Verzeichnis nicht gefunden"},
     };
     for (const Unusable& failure : failures) {
         SCOPED_TRACE(failure.what);
@@ -516,7 +516,7 @@ TEST_F(ResultFileOnDisk, NamesTheFileThatCannotBeUsed) {
             const ResultFile failed(failure.path, kPrimes, plan(), neverStopped);
             EXPECT_EQ(failed.state(), ResultFile::State::Failed);
             EXPECT_EQ(failed.why(), "kann " + inGermanQuotes(failure.named) + " nicht " +
-                                        failure.doing + ": " + std::strerror(failure.error));
+                                        failure.doing + ": " + failure.why);
         }
         EXPECT_TRUE(sameFiles(contents(folder.path), before));
         EXPECT_EQ(searchToFile(kPrimes, failure.path, nullptr, neverStopped, kProgram, 1), 1);

@@ -25,6 +25,7 @@ import tempfile
 import time
 
 ENVIRONMENT = {**os.environ, "DISPLAY": "", "WAYLAND_DISPLAY": "", "LC_ALL": "C"}
+ENGLISH = {**ENVIRONMENT, "LC_ALL": "en_US.UTF-8"}
 FIRST = 10**10
 LAST = FIRST + 4 * 10**6 - 1  # 16 parts
 PART = 16 * 16384
@@ -37,9 +38,9 @@ def fail(message):
     sys.exit(message)
 
 
-def run(program, arguments, **options):
-    return subprocess.run([program, *arguments], capture_output=True, text=True, env=ENVIRONMENT,
-                          check=False, timeout=300, **options)
+def run(program, arguments, environment=None, **options):
+    return subprocess.run([program, *arguments], capture_output=True, text=True,
+                          env=environment or ENVIRONMENT, check=False, timeout=300, **options)
 
 
 def digest(*paths):
@@ -300,20 +301,26 @@ def check_damage(program, folder, whole):
 
 
 def check_file_errors(program, folder, whole):
-    """A folder where the journal belongs: one line naming it, status 1, for
-    a run and for --check; the file left as it was."""
+    """A folder where the journal belongs: one line naming it and the
+    system's error, in German (the C library here has none but English) or
+    in English, status 1, for a run and for --check; the file left as it
+    was."""
     path = copy_of(whole, folder, "folder.txt")
     os.remove(path + ".journal")
     os.mkdir(path + ".journal")
     before = digest(path)
+    languages = [
+        (ENVIRONMENT, f"quandrelle: kann „{path}.journal“ nicht lesen: Ist ein Verzeichnis\n"),
+        (ENGLISH, f"quandrelle: cannot read “{path}.journal”: {os.strerror(errno.EISDIR)}\n")]
     for arguments in ([*SEARCH, "--output", path], ["--check", path]):
-        done = run(program, arguments)
-        if (done.returncode != 1 or done.stdout or
-                done.stderr != f"quandrelle: kann „{path}.journal“ nicht lesen: "
-                f"{os.strerror(errno.EISDIR)}\n" or digest(path) != before):
-            fail(f"a folder as journal, {arguments[0]}: status {done.returncode}, "
-                 f"said {done.stderr!r}")
-    print("a folder as journal: one line naming it, status 1, the file unchanged")
+        for environment, said in languages:
+            done = run(program, arguments, environment)
+            if (done.returncode != 1 or done.stdout or done.stderr != said or
+                    digest(path) != before):
+                fail(f"a folder as journal, {arguments[0]}: status {done.returncode}, "
+                     f"said {done.stderr!r}, not {said!r}")
+    print("a folder as journal: one line naming it, status 1, the file unchanged, "
+          "in German and in English")
 
 
 def check_small_ones(program, folder, whole):
@@ -496,7 +503,7 @@ def full_disk_inside(program, disk, reference_path):
     subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk], check=True)
     path = os.path.join(disk, "primes.txt")
     done = run(program, [*SEARCH, "--output", path])
-    said = f"quandrelle: kann „{path}“ nicht schreiben: {os.strerror(errno.ENOSPC)}\n"
+    said = f"quandrelle: kann „{path}“ nicht schreiben: Kein Platz mehr auf dem Gerät\n"
     if done.returncode != 1 or done.stderr != said:
         fail(f"on a full disk: status {done.returncode}, said {done.stderr!r}")
     subprocess.run(["mount", "-o", "remount,size=64m", disk], check=True)

@@ -10,6 +10,7 @@ goes away or stops reading; onto a full disk and a closed standard output.
 
 import argparse
 import errno
+import itertools
 import fcntl
 import os
 import pty
@@ -23,6 +24,9 @@ import termios
 import time
 
 ENVIRONMENT = {**os.environ, "DISPLAY": "", "WAYLAND_DISPLAY": "", "LC_ALL": "C"}
+# What the program's German messages call the errors that these tests cause.
+GERMAN_ERRORS = {errno.ENOSPC: "Kein Platz mehr auf dem Gerät",
+                 errno.EBADF: "Ungültiger Dateideskriptor"}
 
 # σ(n) = 3n + 3·523776 holds for n = 523776·p, p a prime that does not
 # divide 523776 (a 3-perfect number): a hit every few million numbers.
@@ -200,22 +204,31 @@ def check_write_failures(program):
         (["--report", "12"], None, errno.EBADF),
         (["--search", "1", "0", "--to", "10000"], None, errno.EBADF),
     ]
-    for arguments, out, number in cases:
+    # The system's words for the error in the language of the line: German
+    # (the C library here has none but English), or the C library's English.
+    languages = [
+        (ENVIRONMENT, lambda number: "quandrelle: kann die Ausgabe nicht schreiben: "
+                                     f"{GERMAN_ERRORS[number]}\n"),
+        ({**ENVIRONMENT, "LC_ALL": "en_US.UTF-8"},
+         lambda number: f"quandrelle: cannot write the output: {os.strerror(number)}\n"),
+    ]
+    for (arguments, out, number), (environment, line) in itertools.product(cases, languages):
         start = time.monotonic()
         # None: standard output closed, as `>&-` leaves it.
         done = subprocess.run(
             [program, *arguments], stdout=out if out is not None else subprocess.DEVNULL,
-            stderr=subprocess.PIPE, env=ENVIRONMENT, timeout=60, check=False,
+            stderr=subprocess.PIPE, env=environment, timeout=60, check=False,
             preexec_fn=None if out is not None else lambda: os.close(1))
         took = time.monotonic() - start
-        said = f"quandrelle: kann die Ausgabe nicht schreiben: {os.strerror(number)}\n"
+        said = line(number)
         if done.returncode != 1 or done.stderr.decode() != said:
             fail(f"{' '.join(arguments)} {'> /dev/full' if out else '>&-'}: status "
                  f"{done.returncode}, said {done.stderr!r}, not {said!r}")
-        if arguments == ten_billion:
+        if arguments == ten_billion and environment is ENVIRONMENT:
             print(f"the primes to 10^10 onto a full disk: ended after {took:.2f} s")
     os.close(full)
-    print(f"{len(cases)} failed writes: each named in one line, status 1")
+    print(f"{len(cases)} failed writes: each named in one line, status 1, in German and in "
+          "English")
 
 
 def check_reader_goes_away(program):

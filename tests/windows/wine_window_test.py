@@ -327,6 +327,23 @@ def main():
             fail(f"{' '.join(words)}: status {answer.returncode}, {answer.stdout!r}")
     print("ok   --report and --search into a pipe, also with ranges and '*', a wrong value "
           "refused with 2")
+    # Help and refusals in English where the environment's locale asks for
+    # English, as on Linux; German without one.
+    unset = {name: value for name, value in os.environ.items()
+             if name not in ("LC_ALL", "LC_MESSAGES", "LANG")}
+    for environment, help_starts, refusal in [
+            ({**unset, "LANG": "en_US.UTF-8"}, "Usage: quandrelle [",
+             "quandrelle: K1 must be a whole number from 0 to "),
+            (unset, "Aufruf: quandrelle [", "quandrelle: K1 muss eine ganze Zahl von 0 bis ")]:
+        helped = subprocess.run([given.wine, given.exe, "--help"], capture_output=True,
+                                env=environment, timeout=60)
+        refused = subprocess.run([given.wine, given.exe, "--search", "-1", "0", "--to", "5"],
+                                 capture_output=True, env=environment, timeout=60)
+        if (helped.returncode != 0 or not helped.stdout.decode().startswith(help_starts) or
+                refused.returncode != 2 or refusal not in refused.stderr.decode()):
+            fail(f"LANG={environment.get('LANG')}: --help {helped.returncode} "
+                 f"{helped.stdout[:40]!r}, a refusal {refused.returncode} {refused.stderr!r}")
+    print("ok   --help and a refusal in English with LANG=en_US.UTF-8, in German without")
     search_into_a_file(given)
     at_100_percent(given)
     at_150_percent(given)
