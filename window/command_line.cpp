@@ -36,14 +36,17 @@ std::string helpText() {
               "  --report N  den Bericht des Fensters für N schreiben, 1 ≤ N < 2^64\n"
               "  --search K1 K2 --to L [--from A]\n"
               "              alle n von A (sonst 2) bis L mit S(n) = K1·n + K2 auflisten,\n"
-              "              ganzzahlig und exakt; K1 ≥ 0, L ≤ 10^16. Mit Strg+C\n"
+              "              ganzzahlig und exakt; K1 ≥ 0, L ≤ 10^18. K1 und K2 dürfen\n"
+              "              Bereiche LO..HI sein, K1 auch * (jedes k1 ≥ 0): ein Durchlauf\n"
+              "              findet jedes Paar; K2 hat höchstens 20001 Werte. Mit Strg+C\n"
               "              abbrechen (Status 130); auf einem Terminal zeigt die\n"
               "              Fehlerausgabe den Fortschritt.\n"
               "  --format text|numbers|tsv\n"
               "              text: die Zeilen des Fensters (sonst); numbers: nur n, eine Zahl\n"
               "              je Zeile; tsv: eine Kopfzeile n, k1, k2, sigma, factors, dann\n"
               "              eine Zeile je Treffer, mit Tabulatoren, Faktoren wie 2^3*3*5\n"
-              "  --count     nur die Zahl der Treffer schreiben\n"
+              "  --count     nur die Zahl der Treffer schreiben; mit Bereichen zuerst eine\n"
+              "              Zeile k1, k2, Treffer je Paar mit Treffern\n"
               "  --output FILE\n"
               "              die Zeilen der Suche in FILE, mit einem Journal FILE.journal\n"
               "              daneben: derselbe Befehl setzt eine unterbrochene Suche fort;\n"
@@ -67,11 +70,13 @@ std::string helpText() {
               "Beispiele:\n"
               "  %s --report 18446744073709551615\n"
               "  %s --search 2 0 --to 10000000000     (die 3-fach vollkommenen Zahlen)\n"
+              "  %s --search 1 -100..100 --to 1e12 --format tsv   (|σ(n) − 2n| ≤ 100)\n"
+              "  %s --search '*' 0 --to 1e12         (die mehrfach vollkommenen Zahlen)\n"
               "\n"
               "Das Fenster braucht eine grafische Sitzung, die Optionen --report und\n"
               "--search nicht. Das Programm schreibt nur die Dateien von --output und\n"
               "behält keine Einstellungen. Auf einem Rechnerverbund sucht quandrelle-mpi.\n",
-              kWindowTitle, kProgramName, kProgramName);
+              kWindowTitle, kProgramName, kProgramName, kProgramName, kProgramName);
 }
 
 // The display the window is to appear on, as the user named it.
