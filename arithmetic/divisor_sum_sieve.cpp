@@ -148,7 +148,9 @@ void DivisorSumSieve::placeLargePrimes(std::uint64_t start) {
     }
 }
 
-void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last, std::uint64_t reach) {
+std::size_t DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last,
+                                        std::uint64_t reach, const Line* line,
+                                        std::uint64_t* hits) {
     assert(start >= 1 && start <= last && last <= reach && reach <= limit_ && start >= blockEnd_);
     const bool follows =
         start == blockEnd_ && blockEnd_ - blockStart_ == kBlockSize && reach <= reach_;
@@ -255,12 +257,33 @@ void DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last, std::u
     // the factor 1).
     std::uint64_t sum = 0;
     std::uint64_t odd = 2 * start + 1;
-    for (std::uint32_t i = 0; i < count; ++i, odd += 2) {
+    if (line == nullptr) {
+        for (std::uint32_t i = 0; i < count; ++i, odd += 2) {
+            Entry& entry = entries_[i];
+            entry.sigma *= entry.cofactor + static_cast<std::uint64_t>(entry.cofactor > 1);
+            sum += entry.sigma * odd;
+        }
+        checksum_ = sum;
+        return 0;
+    }
+    // The condition in the same pass, and its hits written without a branch:
+    // each number's goes where the next hit would, and counts if it is one.
+    const std::uint64_t lowest = std::max(line->lowest, start);
+    const std::uint64_t end = std::min(line->highest + 1, blockEnd_);
+    const std::uint64_t from = lowest < end ? lowest - start : 0;
+    const std::uint64_t span = lowest < end ? end - lowest : 0;
+    std::uint64_t target = line->slope * start + line->offset;
+    std::size_t found = 0;
+    for (std::uint32_t i = 0; i < count; ++i, odd += 2, target += line->slope) {
         Entry& entry = entries_[i];
         entry.sigma *= entry.cofactor + static_cast<std::uint64_t>(entry.cofactor > 1);
         sum += entry.sigma * odd;
+        hits[found] = start + i;
+        found +=
+            static_cast<std::size_t>((entry.sigma - target <= line->width) & (i - from < span));
     }
     checksum_ = sum;
+    return found;
 }
 
 } // namespace quandrelle

@@ -58,7 +58,24 @@ public:
     // millions (near 10^16, where placing them all costs as much as
     // sieving four million numbers). A block beyond the reach of the blocks
     // before it, or with a farther reach, is taken as a jump.
-    void sieveBlock(std::uint64_t start, std::uint64_t last, std::uint64_t reach);
+    void sieveBlock(std::uint64_t start, std::uint64_t last, std::uint64_t reach) {
+        sieveBlock(start, last, reach, nullptr, nullptr);
+    }
+
+    // A condition on σ that the last pass over a block tests as it finishes
+    // each σ, so that σ is read once: σ(n) − (slope·n + offset) ≤ width,
+    // modulo 2^64, for lowest ≤ n ≤ highest (SearchCondition::line).
+    struct Line {
+        std::uint64_t slope;
+        std::uint64_t offset;
+        std::uint64_t width;
+        std::uint64_t lowest;
+        std::uint64_t highest;
+    };
+    // The same, and the numbers of the block that meet `line`, ascending, in
+    // `hits`, which has room for a block; returns how many there are.
+    std::size_t sieveBlock(std::uint64_t start, std::uint64_t last, std::uint64_t reach,
+                           const Line* line, std::uint64_t* hits);
 
     // The numbers of the block sieved last: blockStart() ≤ n < blockEnd().
     [[nodiscard]] std::uint64_t blockStart() const { return blockStart_; }

@@ -6,7 +6,7 @@ libraries (no compiler runtime, no Qt DLL beside it), and as resources the
 icon at 16, 32, 48 and 256 pixels, a manifest asking for per-monitor DPI
 awareness, and a version with product name, version and licence.
 
-    program_test.py --exe quandrelle.exe --objdump x86_64-w64-mingw32-objdump --version 1.3.0
+    program_test.py --exe quandrelle.exe --objdump x86_64-w64-mingw32-objdump --version 1.4.0
 """
 
 import argparse
