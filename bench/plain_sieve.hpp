@@ -36,7 +36,7 @@ class PlainSieve {
 public:
     static constexpr std::uint32_t kBlock = 1U << 14;
 
-    // For numbers up to `limit` (at most 10^16, where σ < 2^63).
+    // For numbers up to `limit` (at most 10^18, where σ < 2^63).
     explicit PlainSieve(std::uint64_t limit) : limit_(limit) {
         auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(limit)));
         while (root * root > limit) {
@@ -45,13 +45,13 @@ public:
         while ((root + 1) * (root + 1) <= limit) {
             ++root;
         }
-        std::vector<char> composite(root + 1, 0);
+        std::vector<bool> composite(root + 1, false); // 125 MB near 10^18
         for (std::uint64_t p = 3; p <= root; p += 2) {
-            if (composite[p] != 0) {
+            if (composite[p]) {
                 continue;
             }
             for (std::uint64_t m = p * p; m <= root; m += 2 * p) {
-                composite[m] = 1;
+                composite[m] = true;
             }
             if (p < kBlock) {
                 addSmallPrime(p);

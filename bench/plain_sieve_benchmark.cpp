@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's sieve against a plain one (plain_sieve.hpp) on one core:
 // the CPU time per number of each over the same range near 10^10, 10^12,
-// 10^14 and 10^16, S(n) = 2n counted and σ's checksum kept by both, taken
-// by turns and printed side by side with their ratio. The program's side is
-// what a search on one core runs: DivisorSumSieve and findHits through
-// SieveAhead without helpers. Before timing anything it checks the plain
-// sieve against σ by trial division and both sieves against each other, and
-// stops if they disagree. Prints figures and ratios; it passes or fails no
-// timing.
+// 10^14, 10^16, 10^17 and 10^18, S(n) = 2n counted and σ's checksum kept by
+// both, taken by turns and printed side by side with their ratio. The
+// program's side is what a search on one core runs: DivisorSumSieve, with
+// the condition in its last pass, through SieveAhead without helpers.
+// Before timing anything it checks the plain sieve against σ by trial
+// division and both sieves against each other, and stops if they
+// disagree. Prints figures and ratios; it passes or fails no timing.
 //
 //   taskset -c 2 build/bench/bench/plain_sieve_benchmark [numbers] [rounds]
 //   (numbers: 3·10^8 a range by default; rounds: 3)
@@ -118,6 +118,7 @@ bool selfCheck() {
         {1'000'000'000'000ULL, 1'000'000'000'000ULL + 2'000'000, false},
         {100'000'000'000'000ULL, 100'000'000'000'000ULL + 2'000'000, false},
         {10'000'000'000'000'000ULL - 2'000'000, 10'000'000'000'000'000ULL, false},
+        {1'000'000'000'000'000'000ULL - 2'000'000, 1'000'000'000'000'000'000ULL, false},
     };
     bool good = true;
     for (const Case& c : cases) {
@@ -153,8 +154,9 @@ int main(int argc, char* argv[]) {
     std::printf("S(n) = 2n over %llu numbers, CPU ns a number, %d rounds by turns (best)\n",
                 static_cast<unsigned long long>(numbers), rounds);
     std::printf("%-8s %10s %10s %8s\n", "near", "plain", "program", "ratio");
-    for (const std::uint64_t near : {10'000'000'000ULL, 1'000'000'000'000ULL,
-                                     100'000'000'000'000ULL, 10'000'000'000'000'000ULL}) {
+    for (const std::uint64_t near :
+         {10'000'000'000ULL, 1'000'000'000'000ULL, 100'000'000'000'000ULL,
+          10'000'000'000'000'000ULL, 100'000'000'000'000'000ULL, 1'000'000'000'000'000'000ULL}) {
         const std::uint64_t last = near;
         const std::uint64_t first = near - numbers + 1;
         double plainBest = 1e300;

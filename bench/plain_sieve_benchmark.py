@@ -4,7 +4,7 @@
 in one run (it passes or fails nothing; compare the ratios of one run):
 
 - plain_sieve_benchmark pinned to one core: the CPU time per number of the
-  plain sieve and of the program's, near 10^10, 10^12, 10^14 and 10^16;
+  plain sieve and of the program's, near 10^10, 10^12, 10^14, 10^16, 10^17 and 10^18;
 - the cores: `quandrelle --search 2 0 --count` over the same range near each
   magnitude with --threads 1 on one core, with --threads 8 on eight, and as
   eight processes of --threads 1, each on one of the eight cores and an
@@ -22,7 +22,7 @@ import sys
 import time
 
 ENVIRONMENT = {**os.environ, "DISPLAY": "", "WAYLAND_DISPLAY": ""}
-MAGNITUDES = [10**10, 10**12, 10**14, 10**16]
+MAGNITUDES = [10**10, 10**12, 10**14, 10**16, 10**17, 10**18]
 
 
 def cpu_of_children():

@@ -219,8 +219,9 @@ foreach(row IN ITEMS "LC_ALL=en_US.UTF-8:en:both" "LANG=en_GB.UTF-8:en" "LANG=en
         if(name STREQUAL "quandrelle")
             set(program [==[${PROGRAM}]==])
         else()
-            # Without the two seconds that mpirun waits after a rank ended with 2.
-            set(program OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+            # Without the two seconds that mpirun waits after a rank ended with 2;
+            # Open MPI's own allocations are not the program's to answer for.
+            set(program OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ASAN_OPTIONS=detect_leaks=0
                         OMPI_MCA_odls_base_sigkill_timeout=0 PRTE_MCA_odls_base_sigkill_timeout=0
                         [==[${MPIRUN}]==] -n 1 [==[${CLUSTER}]==])
         endif()
