@@ -266,8 +266,9 @@ std::size_t DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last,
         checksum_ = sum;
         return 0;
     }
-    // The condition in the same pass, and its hits written without a branch:
-    // each number's goes where the next hit would, and counts if it is one.
+    // The condition in the same pass. A hit is rare, and its branch well
+    // predicted: writing every number where the next hit would go, to count
+    // it only if it is one, cost a tenth more.
     const std::uint64_t lowest = std::max(line->lowest, start);
     const std::uint64_t end = std::min(line->highest + 1, blockEnd_);
     const std::uint64_t from = lowest < end ? lowest - start : 0;
@@ -278,9 +279,9 @@ std::size_t DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last,
         Entry& entry = entries_[i];
         entry.sigma *= entry.cofactor + static_cast<std::uint64_t>(entry.cofactor > 1);
         sum += entry.sigma * odd;
-        hits[found] = start + i;
-        found +=
-            static_cast<std::size_t>((entry.sigma - target <= line->width) & (i - from < span));
+        if ((entry.sigma - target <= line->width) & (i - from < span)) [[unlikely]] {
+            hits[found++] = start + i;
+        }
     }
     checksum_ = sum;
     return found;

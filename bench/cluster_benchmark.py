@@ -8,10 +8,10 @@ times across runs on a shared machine):
   one process, 2 ranks of half the cores, 4 ranks of a quarter over TCP, a
   rank per core; each against the first;
 - the journal's cost: one process with --output against one without;
-- memory of a process sieving with every core near 10^14 and 10^16;
-- the time per number on every core near 10^10, 10^12, 10^14 and 10^16;
-- from the throughput per core, a projection of what [2, 10^14], [2, 10^15]
-  and [2, 10^16] would take on 8, 100 and 1,000 cores.
+- memory of a process sieving with every core near 10^14, 10^16 and 10^18;
+- the time per number on every core near 10^10, 10^12, 10^14, 10^16 and 10^18;
+- from the throughput per core, a projection of what [2, 10^14] … [2, 10^18]
+  would take on 8, 100 and 1,000 cores.
 
   bench/cluster_benchmark.py --build build/bench [--cores 8] [--mpirun mpirun]
 """
@@ -93,7 +93,7 @@ def journal_cost(args, single):
 
 def memory(single):
     print("memory of one process with every core, S(n) = 2n over 10^9 numbers:")
-    for exponent in (14, 16):
+    for exponent in (14, 16, 18):
         last = 10**exponent
         megabytes = peak_memory([single, *TRIPERFECT, "--from", str(last - 10**9 + 1), "--to",
                                  str(last)])
@@ -104,7 +104,7 @@ def throughput(single, cores):
     """Numbers per second and core near 10^k, on every core."""
     rates = {}
     print(f"time per number on {cores} cores, S(n) = 2n over windows of 2·10^9 numbers:")
-    for exponent in (10, 12, 14, 16):
+    for exponent in (10, 12, 14, 16, 18):
         last = 10**exponent
         count = 2 * 10**9
         took, _ = timed([single, *TRIPERFECT, "--from", str(last - count + 1), "--to", str(last)])
@@ -123,7 +123,7 @@ def projection(rates):
         lower = 2
         for exponent in range(11, limit_exponent + 1):
             upper = 10**exponent
-            rate = rates[min((e for e in rates if e >= exponent), default=16)]
+            rate = rates[min((e for e in rates if e >= exponent), default=max(rates))]
             total += (upper - lower) / rate
             lower = upper
         return total
@@ -137,7 +137,7 @@ def projection(rates):
     print("a projection, not a measurement: the throughput per core above, cores that add up "
           "without loss")
     print(f"  {'':14}{'8 cores':>14}{'100 cores':>14}{'1,000 cores':>14}")
-    for exponent in (14, 15, 16):
+    for exponent in (14, 15, 16, 17, 18):
         per_core = seconds_per_core(exponent)
         print(f"  [2, 10^{exponent}]   " +
               "".join(f"{readable(per_core / cores):>14}" for cores in (8, 100, 1000)))
