@@ -279,7 +279,7 @@ std::size_t DivisorSumSieve::sieveBlock(std::uint64_t start, std::uint64_t last,
         Entry& entry = entries_[i];
         entry.sigma *= entry.cofactor + static_cast<std::uint64_t>(entry.cofactor > 1);
         sum += entry.sigma * odd;
-        if ((entry.sigma - target <= line->width) & (i - from < span)) [[unlikely]] {
+        if (entry.sigma - target <= line->width && i - from < span) [[unlikely]] {
             hits[found++] = start + i;
         }
     }

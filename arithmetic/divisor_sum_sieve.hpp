@@ -149,7 +149,7 @@ private:
     static constexpr std::size_t kChunkBytes = 2048;
     struct alignas(kChunkBytes) Chunk {
         Chunk* older; // the bucket's next chunk, or in the free list the next free one
-        LargePrime primes[(kChunkBytes - sizeof(Chunk*)) / sizeof(LargePrime)];
+        LargePrime primes[(kChunkBytes - sizeof(void*)) / sizeof(LargePrime)];
     };
     static_assert(sizeof(Chunk) == kChunkBytes);
     // Where a bucket's next prime goes: past the last prime of its newest
@@ -157,8 +157,8 @@ private:
     // the next multiple of kChunkBytes, so that a full chunk and an empty
     // bucket both end on kChunkBytes.
     static Chunk* chunkOf(LargePrime* end) {
-        return reinterpret_cast<Chunk*>((reinterpret_cast<std::uintptr_t>(end) - 1) &
-                                        ~std::uintptr_t{kChunkBytes - 1});
+        const std::uintptr_t past = (reinterpret_cast<std::uintptr_t>(end) - 1) & (kChunkBytes - 1);
+        return reinterpret_cast<Chunk*>(reinterpret_cast<char*>(end) - 1 - past);
     }
     void addLargePrime(std::size_t bucket, LargePrime large) {
         LargePrime*& end = bucketEnds_[bucket];

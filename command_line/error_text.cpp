@@ -62,6 +62,7 @@ constexpr ErrorText kErrorTexts[] = {
 
 const char* knownErrorText(int error) {
     for (const ErrorText& known : kErrorTexts) {
+        // cppcheck-suppress useStlAlgorithm
         if (known.error == error) {
             return tr(known.german);
         }

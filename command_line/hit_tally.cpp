@@ -2,6 +2,7 @@
 #include "hit_tally.hpp"
 
 #include <charconv>
+#include <numeric>
 #include <vector>
 
 namespace quandrelle {
@@ -54,11 +55,8 @@ std::string HitTally::lines() const {
 }
 
 std::uint64_t HitTally::total() const {
-    std::uint64_t sum = 0;
-    for (const auto& entry : counts_) {
-        sum += entry.second;
-    }
-    return sum;
+    return std::accumulate(counts_.begin(), counts_.end(), std::uint64_t{0},
+                           [](std::uint64_t sum, const auto& entry) { return sum + entry.second; });
 }
 
 } // namespace quandrelle

@@ -105,12 +105,15 @@ std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) 
     SearchRequest& search = journal.search;
     // "search K1 K2 from A to L", K1 and K2 a number or a range.
     const std::size_t k1At = std::string_view("search ").size();
-    const std::size_t k2At = journal.searchLine.find(' ', k1At) + 1;
-    const std::size_t fromAt = journal.searchLine.find(' ', std::max(k2At, k1At)) + 1;
+    const std::size_t k1End = journal.searchLine.find(' ', k1At);
+    const std::size_t k2End =
+        k1End == std::string::npos ? k1End : journal.searchLine.find(' ', k1End + 1);
+    const std::size_t k2At = k1End + 1;
+    const std::size_t fromAt = k2End + 1;
     unsigned long long from = 0;
     unsigned long long to = 0;
     int numbers = 0;
-    if (!journal.searchLine.starts_with("search ") || k2At == 0 || fromAt == 0 ||
+    if (!journal.searchLine.starts_with("search ") || k2End == std::string::npos ||
         !readCoefficient(std::string_view(journal.searchLine).substr(k1At, k2At - 1 - k1At),
                          search.k1, search.k1Span) ||
         !readCoefficient(std::string_view(journal.searchLine).substr(k2At, fromAt - 1 - k2At),

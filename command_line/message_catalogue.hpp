@@ -63,6 +63,7 @@ consteval std::size_t placeholders(std::string_view text) {
 template <std::size_t Count> class Text {
 public:
     template <std::size_t Size>
+    // cppcheck-suppress noExplicitConstructor
     consteval Text(const char (&text)[Size]) : text_(text) { // NOLINT: a literal, as a format
         if (placeholders(text) != Count) {
             throw "a message needs as many %s as it is given texts";
