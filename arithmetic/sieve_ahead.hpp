@@ -96,6 +96,9 @@ public:
     [[nodiscard]] unsigned helpers() const { return static_cast<unsigned>(helpers_.size()); }
     // How many blocks make a batch, for callers that keep the helpers busy.
     [[nodiscard]] std::uint64_t blocksPerBatch() const { return blocksPerBatch_; }
+    // The primes and prime powers whose places a helper finds anew at the
+    // start of each of its batches (DivisorSumSieve::walkCount).
+    [[nodiscard]] std::size_t walkCount() const { return workers_.front().sieve.walkCount(); }
     // How many of the blocks handed out the caller's thread sieved itself:
     // all of them without helpers, with helpers those whose condition
     // changed after a helper had searched them.

@@ -4,6 +4,7 @@
 #include "search_lines.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace quandrelle {
@@ -27,7 +28,25 @@ PartSieve::PartSieve(const SearchRequest& request, const SearchWay& way, const P
       condition_(request.k1, request.k1Span, request.k2, request.k2Span),
       blocks_(std::max(std::min(request.to, way.sieveTo), std::uint64_t{1}),
               helpersFor(request, way, helpers), condition_),
-      next_(request.from) {}
+      next_(request.from) {
+    // A whole batch where the search is long. Where it is short, a helper's
+    // jump to its next range (finding the places of all large primes anew,
+    // about 3 ns each, where a block takes some 0.15 ms) and the wait for the
+    // last ranges pull the other way: G blocks a range, of T blocks on H
+    // helpers, take about (T / (G·H) + 1)·(G·block + jump), least for
+    // G = √(T·jump / (H·block)).
+    const std::uint64_t last = std::min(request.to, way.sieveTo);
+    const std::uint64_t blocks =
+        last >= request.from ? (last - request.from) / DivisorSumSieve::kBlockSize + 1 : 1;
+    const std::uint64_t helping = blocks_.helpers();
+    groupBlocks_ = blocks_.blocksPerBatch();
+    if (helping > 0) {
+        const double jumpInBlocks = static_cast<double>(blocks_.walkCount()) * 3e-9 / 0.15e-3;
+        const double best =
+            std::sqrt(static_cast<double>(blocks) * jumpInBlocks / static_cast<double>(helping));
+        groupBlocks_ = std::clamp<std::uint64_t>(static_cast<std::uint64_t>(best), 1, groupBlocks_);
+    }
+}
 
 void PartSieve::add(std::uint64_t part) {
     if (parts_.empty()) {
@@ -47,8 +66,7 @@ void PartSieve::add(std::uint64_t part) {
         pendingFirst_ = pending_ ? pendingFirst_ : first;
         pendingLast_ = last;
         pending_ = true;
-        if ((pendingLast_ - pendingFirst_) / DivisorSumSieve::kBlockSize + 1 >=
-            blocks_.blocksPerBatch()) {
+        if ((pendingLast_ - pendingFirst_) / DivisorSumSieve::kBlockSize + 1 >= groupBlocks_) {
             addPending();
         }
     }
@@ -69,8 +87,7 @@ bool PartSieve::wantsMore() const {
     // two parts likewise.
     const std::uint64_t enough = std::uint64_t{blocks_.helpers()} + 2;
     const std::uint64_t waiting =
-        pending_ ? ((pendingLast_ - pendingFirst_) / DivisorSumSieve::kBlockSize + 1) /
-                       blocks_.blocksPerBatch()
+        pending_ ? ((pendingLast_ - pendingFirst_) / DivisorSumSieve::kBlockSize + 1) / groupBlocks_
                  : 0;
     return blocks_.batchesAhead() + waiting < enough && partsBeyond_ < 2;
 }

@@ -93,6 +93,7 @@ private:
     SearchCondition condition_;
     SieveAhead blocks_;
     std::deque<std::uint64_t> parts_; // added and not yet done, the first in progress
+    std::uint64_t groupBlocks_ = 1;   // how many blocks of such parts make a range
     bool pending_ = false;            // parts added, not yet given to the blocks:
     std::uint64_t pendingFirst_ = 0;
     std::uint64_t pendingLast_ = 0;
