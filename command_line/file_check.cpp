@@ -148,7 +148,7 @@ void FileCheck::checkEnds(std::uint64_t first, std::uint64_t end) {
     const std::vector<JournalPart>& parts = journal_.parts;
     const std::string started = startedText(journal_.search);
     const std::string finished =
-        finishedText(journal_.search, hitsOf(journal_), countsOf(journal_));
+        finishedText(journal_.search, hitsOf(journal_), tallyOf(journal_).lines());
     std::string bytes;
     if (first == 0 && bytesAt(file_, 0, started.size(), bytes) && bytes != started) {
         disagreements_.push_back(

@@ -21,6 +21,11 @@ public:
     // Adds the counts of such lines; false, with nothing added, where they
     // are not exactly such lines.
     bool add(std::string_view lines);
+    void add(const HitTally& other) {
+        for (const auto& [pair, hits] : other.counts_) {
+            counts_[pair] += hits;
+        }
+    }
 
     [[nodiscard]] std::string lines() const;
     [[nodiscard]] std::uint64_t total() const;

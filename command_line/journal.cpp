@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal.hpp"
 
-#include "hit_tally.hpp"
 #include "search_lines.hpp"
 
 #include <algorithm>
@@ -78,12 +77,12 @@ std::uint64_t hitsOf(const Journal& journal) {
         [](std::uint64_t sum, const JournalPart& part) { return sum + part.hits; });
 }
 
-std::string countsOf(const Journal& journal) {
+HitTally tallyOf(const Journal& journal) {
     HitTally tally;
     for (const JournalPart& part : journal.parts) {
         tally.add(part.counts);
     }
-    return tally.lines();
+    return tally;
 }
 
 std::optional<Journal> readJournal(std::string_view text, bool& searchLineOnly) {

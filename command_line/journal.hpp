@@ -23,6 +23,7 @@
 // Two runs of the same search write the same journal, wherever they ran and
 // however many processes they took: where they differ, `diff` names the part.
 
+#include "hit_tally.hpp"
 #include "part_plan.hpp"
 #include "report_and_search.hpp"
 
@@ -67,9 +68,9 @@ std::string journalPartLine(const JournalPart& part, int version);
 // place, or the number of parts where every one is.
 std::size_t firstPartNotIn(const Journal& journal, const PartPlan& plan);
 // The hits of all the journal's parts, and of each pair of a count with
-// ranges (HitTally::lines).
+// ranges.
 std::uint64_t hitsOf(const Journal& journal);
-std::string countsOf(const Journal& journal);
+HitTally tallyOf(const Journal& journal);
 
 // The journal in `text`, or nothing where its first two lines are not a
 // journal's header (then `searchLineOnly` says whether only the second one

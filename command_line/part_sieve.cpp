@@ -84,12 +84,10 @@ bool PartSieve::wantsMore() const {
     // A batch for every helper, and two to go on with while the next part
     // is asked for: no more, so that at the end of a cluster's search no
     // process holds parts that others could be sieving. Beyond the bound,
-    // two parts likewise.
+    // two parts likewise. The parts not yet given to the blocks are fewer
+    // blocks than a range.
     const std::uint64_t enough = std::uint64_t{blocks_.helpers()} + 2;
-    const std::uint64_t waiting =
-        pending_ ? ((pendingLast_ - pendingFirst_) / DivisorSumSieve::kBlockSize + 1) / groupBlocks_
-                 : 0;
-    return blocks_.batchesAhead() + waiting < enough && partsBeyond_ < 2;
+    return blocks_.batchesAhead() < enough && partsBeyond_ < 2;
 }
 
 Piece PartSieve::cut(bool last) {
@@ -124,10 +122,10 @@ void PartSieve::listPrimes(std::uint64_t last) {
     std::uint64_t hits = 0;
     std::uint64_t checksum = 0;
     for (; prime_ <= last; prime_ = primes_.next_prime()) {
-        appendHit(lines_, request_,
-                  {prime_, request_.k1, request_.k2, slope * prime_ + offset, prime_});
+        const std::uint64_t sigma = slope * prime_ + offset;
+        appendHit(lines_, request_, {prime_, request_.k1, request_.k2, sigma, prime_});
         ++hits;
-        checksum += (slope * prime_ + offset) * (2 * prime_ + 1);
+        checksum += sigma * (2 * prime_ + 1);
     }
     hits_ += hits;
     checksum_ += checksum;

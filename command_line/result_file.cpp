@@ -252,7 +252,7 @@ void ResultFile::read(const SearchRequest& request, unsigned threads) {
     partsDone_ = parts.size();
     journalBytes_ = journal->bytes;
     hits_ = hitsOf(*journal);
-    tally_.add(countsOf(*journal));
+    tally_ = tallyOf(*journal);
     if (created_) {
         refuse(tr("„%s“ passt nicht zu seinem Journal, das es ohne die Datei gibt; nichts geändert",
                   path_));
@@ -383,7 +383,7 @@ bool ResultFile::endPart(const Piece& last) {
                                 version_);
     ++pendingParts_;
     pendingHits_ += last.hits;
-    pendingTally_.add(partCounts_);
+    tally_.add(partCounts_);
     partCounts_.clear();
     ended_ = written_;
     hash_ = ByteHash();
@@ -422,8 +422,6 @@ bool ResultFile::commit() {
     journalBytes_ += pending_.size();
     partsDone_ += pendingParts_;
     hits_ += pendingHits_;
-    tally_.add(pendingTally_.lines());
-    pendingTally_.clear();
     pending_.clear();
     pendingParts_ = 0;
     pendingHits_ = 0;

@@ -98,10 +98,9 @@ private:
     std::uint64_t pendingParts_ = 0;
     std::uint64_t pendingHits_ = 0;
     std::uint64_t hits_ = 0;
-    // A count's with ranges: of the part being written, of the parts in
-    // pending_, and of those in the journal.
+    // A count's with ranges: of the part being written, and of the parts
+    // ended, which the last line sums once every one is in the journal.
     std::string partCounts_;
-    HitTally pendingTally_;
     HitTally tally_;
     bool committedOnce_ = false;
     std::chrono::steady_clock::time_point committed_;

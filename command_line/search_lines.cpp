@@ -15,13 +15,7 @@ namespace {
 constexpr std::array kFormatNames = {std::string_view("text"), std::string_view("numbers"),
                                      std::string_view("tsv")};
 
-void appendWhole(std::string& text, std::uint64_t n) {
-    std::array<char, 24> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-    text.append(digits.data(), end);
-}
-
-void appendWhole(std::string& text, std::int64_t n) {
+template <typename Whole> void appendWhole(std::string& text, Whole n) {
     std::array<char, 24> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
     text.append(digits.data(), end);

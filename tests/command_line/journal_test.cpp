@@ -114,7 +114,7 @@ TEST(Journal, RangesAndTheirCounts) {
     ASSERT_TRUE(journal);
     ASSERT_EQ(journal->parts.size(), 1U);
     EXPECT_EQ(journal->parts[0].counts, part.counts);
-    EXPECT_EQ(countsOf(*journal), part.counts);
+    EXPECT_EQ(tallyOf(*journal).lines(), part.counts);
     // Counts that do not add up to the hits, or that no count has, end the parts.
     for (const std::string wrong :
          {"part 2 1000 8 00000000000000ab 00000000000000cd 30 1,-2,3 2,0,4\n",
