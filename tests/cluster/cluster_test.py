@@ -78,24 +78,20 @@ def run(command, timeout=300, environment=None):
     try:
         stdout, stderr = process.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
-        process.terminate()
-        try:
-            process.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.communicate()
+        end(process)
         fail(f"{' '.join(command[:8])} …: not ended after {timeout} s")
     return subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
 
 
 def end(process):
-    """Ends mpirun with SIGTERM, which it passes on to its ranks."""
+    """Ends mpirun with SIGTERM, which it passes on to its ranks, reading
+    whatever its pipes still hold so that it cannot wait on them."""
     process.terminate()
     try:
-        process.wait(timeout=10)
+        process.communicate(timeout=10)
     except subprocess.TimeoutExpired:
         process.kill()
-        process.wait()
+        process.communicate()
 
 
 def read(path):
