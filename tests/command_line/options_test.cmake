@@ -92,6 +92,11 @@ run(0 "^\nSuche gestartet\n 2  k1 = 0  k2 = 1  Primfaktoren: 2 ' 1 , \n 2  k1 = 
     --search 0..1 -2..1 --to 3)
 run(0 "^6\n28\n120\n496\n672\n$" --search * 0 --to 1000 --format numbers)
 run(0 "^6\n28\n120\n496\n672\n$" --search 1..2 0 --to 1000 --format numbers)
+# A number with two pairs comes once in the numbers format.
+run(0 "^2\n3\n$" --search 0..1 -2..1 --to 3 --format numbers)
+# Parts that follow each other, sieved as ranges of more than one part: the
+# last range, shorter, still goes to the sieve (the 3-perfect 459818240).
+run(0 "^459818240\n$" --search 2 0 --from 459000000 --to 460000000 --threads 1 --format numbers)
 run(0 "^1\t0\t3\n2\t0\t2\n5\n$" --search 1e0..2 0..0 --to 1000 --count)
 run(0 "^n\tk1\tk2\tsigma\tfactors\n6\t1\t0\t12\t2\\*3\n$" --search 1 -1..0 --from 5 --to 7 --format tsv)
 run(0 "^3\n$" --search 1..1 0..0 --to 1000 --count)
